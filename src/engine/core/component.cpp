@@ -1,0 +1,76 @@
+// Components: enabled state, routines and delayed calls, all kept by the world.
+#include "engine/core/component.h"
+
+#include <cassert>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/io/log.h"
+
+namespace engine {
+
+World& Component::world() const {
+    World* w = m_object ? m_object->world() : World::find_current();
+    assert(w && "component used without a world: call World::make_current() first");
+    return *w;
+}
+
+bool Component::is_active_and_enabled() const {
+    return m_enabled && m_object && m_object->active_in_hierarchy() && !m_object->is_destroy_pending();
+}
+
+void Component::set_enabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (!m_object || !m_object->scene() || m_object->scene()->is_building() || !m_object->active_in_hierarchy())
+        return;
+    if (enabled) {
+        if (!m_created) {
+            m_created = true;
+            on_create();
+        }
+        if (!m_enabled_called) {
+            m_enabled_called = true;
+            on_enable();
+            if (!m_started) world().queue_start(*this);
+        }
+    } else if (m_enabled_called) {
+        m_enabled_called = false;
+        world().stop_routines(this, nullptr);
+        on_disable();
+    }
+}
+
+void Component::start_routine(Routine routine, std::string name) {
+    if (!routine.valid()) return;
+    if (!is_active_and_enabled()) {
+        log::error("Routine not started: the object '" + (m_object ? m_object->name() : std::string()) +
+                   "' is hidden");
+        return;
+    }
+    world().start_routine(*this, std::move(routine), std::move(name));
+}
+
+void Component::stop_routine(const std::string& name) { world().stop_routines(this, &name); }
+void Component::stop_all_routines() { world().stop_routines(this, nullptr); }
+
+void Component::register_call(const std::string& name, std::function<void()> call) {
+    m_calls[name] = std::move(call);
+}
+
+void Component::invoke(const std::string& name, float delay_seconds) { world().invoke(*this, name, delay_seconds); }
+void Component::cancel_invoke(const std::string& name) { world().cancel_invoke(*this, name); }
+bool Component::is_invoking(const std::string& name) const { return world().is_invoking(*this, name); }
+
+void Component::call_by_name(const std::string& name) {
+    auto it = m_calls.find(name);
+    if (it == m_calls.end()) {
+        log::error("Trying to Invoke method: " + name + " couldn't be called.");
+        return;
+    }
+    // Copy first: the call may register or replace calls.
+    auto call = it->second;
+    call();
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// Touches with phases, the pointer, mouse buttons, named axes and keys, as one frame sees them.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int finger_id = 0;
+    glm::vec2 position{0.0f};  // screen pixels, origin bottom-left
+    glm::vec2 delta{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Count };
+
+struct Screen {
+    int width = 540;
+    int height = 960;
+    float dpi = 160.0f;
+    bool cursor_visible = true;
+    bool cursor_locked = false;
+};
+
+class Input {
+public:
+    // Game side.
+    int touch_count() const { return static_cast<int>(m_touches.size()); }
+    const Touch& touch(int index) const { return m_touches.at(static_cast<std::size_t>(index)); }
+    const std::vector<Touch>& touches() const { return m_touches; }
+    glm::vec2 pointer_position() const;
+    bool mouse_button(int button) const { return valid(button) && m_mouse_held[button]; }
+    bool mouse_button_down(int button) const { return valid(button) && m_mouse_down[button]; }
+    bool mouse_button_up(int button) const { return valid(button) && m_mouse_up[button]; }
+    // "Mouse X" / "Mouse Y": pointer motion this frame, one unit per 10 pixels; "Mouse ScrollWheel": wheel
+    // steps this frame / 10. Unknown names read 0.
+    float axis(std::string_view name) const;
+    bool key_down(Key key) const { return m_key_down[static_cast<int>(key)]; }
+    bool key(Key key) const { return m_key_held[static_cast<int>(key)]; }
+
+    // Backend side. begin_frame() ages last frame's state; the events of this frame follow it.
+    void begin_frame();
+    void finger_down(int finger_id, glm::vec2 position);
+    void finger_move(int finger_id, glm::vec2 position);
+    void finger_up(int finger_id, glm::vec2 position, bool canceled = false);
+    void mouse_move(glm::vec2 position);
+    void mouse_press(int button, bool pressed);
+    void scroll(float amount) { m_scroll += amount; }
+    void key_event(Key key, bool pressed);
+    bool finger_is_down(int finger_id) const;
+
+private:
+    static bool valid(int button) { return button >= 0 && button < 3; }
+    Touch* find(int finger_id);
+
+    std::vector<Touch> m_touches;
+    glm::vec2 m_mouse{0.0f};
+    glm::vec2 m_mouse_delta{0.0f};
+    float m_scroll = 0.0f;
+    std::array<bool, 3> m_mouse_held{}, m_mouse_down{}, m_mouse_up{};
+    std::array<bool, static_cast<int>(Key::Count)> m_key_held{}, m_key_down{};
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+// Scene objects: hierarchy, shown state and transforms.
+#include "engine/core/scene_object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/component.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {
+    if (auto* w = World::find_current()) m_instance_id = w->next_instance_id();
+}
+
+SceneObject::~SceneObject() {
+    mark_dead();
+    // Children first, so handles into the subtree are dead before components go.
+    m_children.clear();
+    m_components.clear();
+}
+
+World* SceneObject::world() const { return m_scene ? &m_scene->world() : World::find_current(); }
+
+bool SceneObject::active_in_hierarchy() const {
+    for (const SceneObject* o = this; o; o = o->m_parent)
+        if (!o->m_active_self) return false;
+    return true;
+}
+
+void SceneObject::set_active(bool active) {
+    if (m_active_self == active) return;
+    bool parent_active = !m_parent || m_parent->active_in_hierarchy();
+    m_active_self = active;
+    if (parent_active) propagate_active(active);
+}
+
+void SceneObject::propagate_active(bool now_active) {
+    World* w = world();
+    if (!w || !m_scene || m_scene->is_building()) return;  // objects outside a live scene raise nothing
+    if (now_active) {
+        // Creation of every component of the subtree first, then shown, as for a newly built tree.
+        w->activate_tree(*this);
+    } else {
+        std::vector<Handle<Component>> list;
+        w->collect_components(*this, list, false);
+        for (auto& h : list) {
+            Component* c = h.get();
+            if (!c || !c->m_enabled_called) continue;
+            c->m_enabled_called = false;
+            w->stop_routines(c, nullptr);
+            c->on_disable();
+        }
+    }
+}
+
+SceneObject* SceneObject::child(std::size_t index) const {
+    assert(index < m_children.size() && "child index out of range: check the template's child layout");
+    return m_children[index].get();
+}
+
+SceneObject* SceneObject::find_child(std::string_view name) const {
+    for (auto& c : m_children)
+        if (c->m_name == name) return c.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::find_path(std::string_view path) const {
+    const SceneObject* at = this;
+    while (!path.empty() && at) {
+        auto slash = path.find('/');
+        auto part = path.substr(0, slash);
+        at = at->find_child(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+SceneObject* SceneObject::create_child(std::string name) {
+    auto child = std::make_unique<SceneObject>(std::move(name));
+    SceneObject* raw = child.get();
+    child->m_parent = this;
+    child->set_scene_recursive(m_scene);
+    m_children.push_back(std::move(child));
+    return raw;
+}
+
+void SceneObject::set_scene_recursive(Scene* scene) {
+    m_scene = scene;
+    for (auto& c : m_children) c->set_scene_recursive(scene);
+}
+
+void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
+    if (new_parent == m_parent) return;
+    assert(new_parent != this && "an object cannot be its own parent");
+    glm::mat4 world = world_matrix();
+    std::unique_ptr<SceneObject> self;
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
+        assert(it != siblings.end());
+        self = std::move(*it);
+        siblings.erase(it);
+    } else if (m_scene) {
+        self = m_scene->take_root(this);
+    }
+    assert(self && "set_parent on an object that is not in a scene");
+    m_parent = new_parent;
+    if (new_parent) {
+        set_scene_recursive(new_parent->m_scene);
+        new_parent->m_children.push_back(std::move(self));
+    } else {
+        m_scene->adopt_root(std::move(self));
+    }
+    if (keep_world) {
+        glm::mat4 parent_inv = m_parent ? glm::inverse(m_parent->world_matrix()) : glm::mat4(1.0f);
+        glm::mat4 local = parent_inv * world;
+        local_position = glm::vec3(local[3]);
+        glm::vec3 sx(local[0]), sy(local[1]), sz(local[2]);
+        local_scale = {glm::length(sx), glm::length(sy), glm::length(sz)};
+        glm::mat3 rot(sx / local_scale.x, sy / local_scale.y, sz / local_scale.z);
+        local_rotation = glm::quat_cast(rot);
+    }
+}
+
+glm::mat4 SceneObject::world_matrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
+                      glm::scale(glm::mat4(1.0f), local_scale);
+    return m_parent ? m_parent->world_matrix() * local : local;
+}
+
+glm::vec3 SceneObject::world_position() const {
+    if (!m_parent) return local_position;
+    return glm::vec3(m_parent->world_matrix() * glm::vec4(local_position, 1.0f));
+}
+
+void SceneObject::set_world_position(const glm::vec3& position) {
+    if (!m_parent) {
+        local_position = position;
+        return;
+    }
+    local_position = glm::vec3(glm::inverse(m_parent->world_matrix()) * glm::vec4(position, 1.0f));
+}
+
+glm::quat SceneObject::world_rotation() const {
+    return m_parent ? m_parent->world_rotation() * local_rotation : local_rotation;
+}
+
+void SceneObject::set_world_rotation(const glm::quat& rotation) {
+    local_rotation = m_parent ? glm::inverse(m_parent->world_rotation()) * rotation : rotation;
+}
+
+glm::vec3 SceneObject::world_scale() const {
+    return m_parent ? m_parent->world_scale() * local_scale : local_scale;
+}
+
+void SceneObject::rotate_local(const glm::vec3& axis, float degrees) {
+    local_rotation = local_rotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
+
+void SceneObject::adopt_component(std::unique_ptr<Component> component) {
+    component->m_object = this;
+    m_components.push_back(std::move(component));
+}
+
+void SceneObject::adopt_child(std::unique_ptr<SceneObject> child) {
+    child->m_parent = this;
+    child->set_scene_recursive(m_scene);
+    m_children.push_back(std::move(child));
+}
+
+void SceneObject::attach_component(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->m_object = this;
+    m_components.push_back(std::move(component));
+    World* w = world();
+    if (w && m_scene && !m_scene->is_building() && active_in_hierarchy()) {
+        raw->m_created = true;
+        raw->on_create();
+        if (raw->m_enabled && active_in_hierarchy() && !raw->m_enabled_called) {
+            raw->m_enabled_called = true;
+            raw->on_enable();
+            w->queue_start(*raw);
+        }
+    }
+}
+
+}  // namespace engine

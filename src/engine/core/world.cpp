@@ -1,0 +1,522 @@
+// The world: scene loading, the frame loop and the scheduler of routines and delayed calls.
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+#include "engine/audio/audio_output.h"
+#include "engine/core/component.h"
+#include "engine/core/ref_map.h"
+#include "engine/core/scene_object.h"
+#include "engine/io/log.h"
+#include "engine/physics/physics.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_events.h"
+
+namespace engine {
+namespace {
+
+World* g_current = nullptr;
+
+// No exception of the game's escapes a frame handler; it becomes one log line.
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log::error(std::string("Crash : ") + e.what() + " (in " + what + ")");
+    } catch (...) {
+        log::error(std::string("Crash : unknown error (in ") + what + ")");
+    }
+}
+
+}  // namespace
+
+namespace detail {
+double current_game_time() { return g_current ? g_current->time.time : 0.0; }
+long long current_frame() { return g_current ? g_current->time.frame_count : 0; }
+}  // namespace detail
+
+World::World()
+    : m_tweens(std::make_unique<TweenSystem>(*this)),
+      m_physics(std::make_unique<Physics>(*this)),
+      m_ui(std::make_unique<UiEvents>(*this)) {
+    if (!g_current) g_current = this;
+    m_scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1));
+    m_frame_components.reserve(1024);
+}
+
+World::~World() {
+    // Routines first: their frames may hold handles into objects.
+    for (auto& r : m_routines)
+        if (r.handle) r.handle.destroy();
+    m_routines.clear();
+    m_tweens->clear();
+    m_scenes.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+World& World::current() {
+    assert(g_current && "no current world: create a World (or a backend) first");
+    return *g_current;
+}
+World* World::find_current() { return g_current; }
+void World::make_current() { g_current = this; }
+
+AudioOutput& World::audio() const {
+    assert(m_audio && "no audio output: the backend sets one (World::set_audio_output)");
+    return *m_audio;
+}
+
+// ---- scenes -------------------------------------------------------------------------------------
+
+void World::register_scene(SceneEntry entry) { m_entries.push_back(std::move(entry)); }
+
+const SceneEntry* World::find_entry(const std::string& name) const {
+    for (auto& e : m_entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+const SceneEntry* World::find_entry(int index) const {
+    for (auto& e : m_entries)
+        if (e.build_index == index) return &e;
+    return nullptr;
+}
+
+std::shared_ptr<SceneLoad> World::load_scene(const std::string& name) {
+    auto load = std::make_shared<SceneLoad>();
+    load->m_name = name;
+    m_pending_load = load;
+    return load;
+}
+
+std::shared_ptr<SceneLoad> World::load_scene(int build_index) {
+    auto load = std::make_shared<SceneLoad>();
+    load->m_index = build_index;
+    if (auto* e = find_entry(build_index)) load->m_name = e->name;
+    m_pending_load = load;
+    return load;
+}
+
+Scene& World::load_scene_now(const std::string& name) {
+    const SceneEntry* entry = find_entry(name);
+    assert(entry && "unknown scene name: register it with World::register_scene");
+    return build_scene(*entry);
+}
+
+Scene& World::load_scene_now(int build_index) {
+    const SceneEntry* entry = find_entry(build_index);
+    assert(entry && "unknown build index: register the scene with World::register_scene");
+    return build_scene(*entry);
+}
+
+void World::perform_scene_load() {
+    if (!m_pending_load) return;
+    auto load = std::move(m_pending_load);
+    m_pending_load.reset();
+    const SceneEntry* entry = load->m_index >= 0 ? find_entry(load->m_index) : find_entry(load->m_name);
+    if (!entry) {
+        log::error("Scene '" + load->m_name + "' couldn't be loaded: it is not in the build list");
+        load->m_done = true;
+        return;
+    }
+    build_scene(*entry);
+    load->m_done = true;
+}
+
+Scene& World::build_scene(const SceneEntry& entry) {
+    // Unload every scene but the one of surviving objects.
+    while (m_scenes.size() > 1) {
+        auto& scene = m_scenes.back();
+        for (auto& root : scene->roots()) destroy(root.get());
+        flush_destroyed();
+        m_scenes.pop_back();
+    }
+    m_scenes.push_back(std::make_unique<Scene>(*this, entry.name, entry.build_index));
+    Scene& scene = *m_scenes.back();
+    scene.m_building = true;
+    entry.build(scene);
+    scene.m_building = false;
+    std::vector<SceneObject*> roots;
+    for (auto& r : scene.roots()) roots.push_back(r.get());
+    for (auto* r : roots) activate_tree(*r);
+    return scene;
+}
+
+Scene& World::create_scene(std::string name) {
+    m_scenes.push_back(std::make_unique<Scene>(*this, std::move(name), -1));
+    return *m_scenes.back();
+}
+
+Scene* World::active_scene() const { return m_scenes.size() > 1 ? m_scenes.back().get() : m_scenes.front().get(); }
+
+Scene* World::find_scene(const std::string& name) const {
+    for (auto& s : m_scenes)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+// ---- objects ------------------------------------------------------------------------------------
+
+SceneObject* World::create_object(std::string name, SceneObject* parent) {
+    if (parent) return parent->create_child(std::move(name));
+    return active_scene()->create_object(std::move(name));
+}
+
+std::unique_ptr<SceneObject> World::copy_tree(const SceneObject& source, RefMap& map, std::vector<Component*>& made) {
+    auto copy = std::make_unique<SceneObject>(source.name());
+    map.add(&source, copy.get());
+    copy->local_position = source.local_position;
+    copy->local_rotation = source.local_rotation;
+    copy->local_scale = source.local_scale;
+    copy->set_active(source.active_self());  // no scene yet: raises nothing
+    for (auto& c : source.components()) {
+        auto clone = c->clone();
+        map.add(c.get(), clone.get());
+        made.push_back(clone.get());
+        copy->adopt_component(std::move(clone));
+    }
+    for (auto& child : source.children()) copy->adopt_child(copy_tree(*child, map, made));
+    return copy;
+}
+
+SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent) {
+    return instantiate(original, original.world_position(), original.world_rotation(), parent);
+}
+
+SceneObject* World::instantiate(const SceneObject& original, const glm::vec3& world_position,
+                                const glm::quat& world_rotation, SceneObject* parent) {
+    RefMap map;
+    std::vector<Component*> made;
+    auto copy = copy_tree(original, map, made);
+    for (auto* c : made) c->remap(map);
+    SceneObject* raw = copy.get();
+    if (parent) {
+        parent->adopt_child(std::move(copy));
+    } else {
+        active_scene()->adopt_root(std::move(copy));
+    }
+    raw->set_world_position(world_position);
+    raw->set_world_rotation(world_rotation);
+    if (!raw->scene()->is_building()) activate_tree(*raw);
+    return raw;
+}
+
+void World::collect_components(SceneObject& object, std::vector<Handle<Component>>& out, bool shown_only) const {
+    if (shown_only && !object.active_self()) return;
+    for (auto& c : object.m_components) out.emplace_back(c.get());
+    for (auto& child : object.m_children) collect_components(*child, out, shown_only);
+}
+
+void World::activate_tree(SceneObject& root) {
+    if (!root.active_in_hierarchy() || root.is_destroy_pending()) return;
+    std::vector<Handle<Component>> list;
+    collect_components(root, list, true);
+    for (auto& h : list) {
+        Component* c = h.get();
+        if (!c || c->m_created) continue;
+        c->m_created = true;
+        guarded("on_create", [&] { c->on_create(); });
+    }
+    for (auto& h : list) {
+        Component* c = h.get();
+        if (!c || !c->m_enabled || c->m_enabled_called || !c->m_object->active_in_hierarchy()) continue;
+        c->m_enabled_called = true;
+        guarded("on_enable", [&] { c->on_enable(); });
+        if (!c->m_started) queue_start(*c);
+    }
+}
+
+void World::destroy(SceneObject* object) {
+    if (!object || object->m_destroy_pending) return;
+    object->m_destroy_pending = true;
+    m_destroy_queue.push_back(object);
+}
+
+void World::destroy_now(SceneObject& object) {
+    std::vector<Handle<Component>> list;
+    collect_components(object, list, false);
+    bool shown = object.active_in_hierarchy();
+    for (auto& h : list) {
+        Component* c = h.get();
+        if (!c) continue;
+        stop_routines(c, nullptr);
+        if (shown && c->m_enabled_called) {
+            c->m_enabled_called = false;
+            guarded("on_disable", [&] { c->on_disable(); });
+        }
+    }
+    for (auto& h : list)
+        if (Component* c = h.get(); c && c->m_created) guarded("on_destroy", [&] { c->on_destroy(); });
+    if (object.m_parent) {
+        auto& siblings = object.m_parent->m_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &object; });
+        if (it != siblings.end()) siblings.erase(it);
+    } else if (object.m_scene) {
+        object.m_scene->take_root(&object).reset();
+    }
+}
+
+void World::flush_destroyed() {
+    while (!m_destroy_queue.empty()) {
+        std::vector<SceneObject*> queue;
+        queue.swap(m_destroy_queue);
+        // Resolve through handles: destroying a parent removes children queued on their own.
+        std::vector<Handle<SceneObject>> handles(queue.begin(), queue.end());
+        for (auto& h : handles)
+            if (SceneObject* o = h.get()) destroy_now(*o);
+    }
+}
+
+void World::keep_across_loads(SceneObject* object) {
+    if (!object) return;
+    while (object->parent()) object = object->parent();
+    if (object->m_survives) return;
+    Scene* from = object->scene();
+    Scene* persistent = m_scenes.front().get();
+    object->m_survives = true;
+    if (from == persistent || !from) return;
+    auto owned = from->take_root(object);
+    if (owned) persistent->adopt_root(std::move(owned));
+}
+
+SceneObject* World::find_object(const std::string& name) const {
+    SceneObject* found = nullptr;
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (found || o.is_destroy_pending()) return;
+        if (o.name() == name && o.active_in_hierarchy()) {
+            found = &o;
+            return;
+        }
+        for (auto& c : o.children()) walk(*c);
+    };
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) walk(*r);
+    return found;
+}
+
+SceneObject* World::find_path(const std::string& path) const {
+    auto slash = path.find('/');
+    std::string root = path.substr(0, slash);
+    for (auto& s : m_scenes)
+        if (SceneObject* r = s->find_root(root))
+            return slash == std::string::npos ? r : r->find_path(std::string_view(path).substr(slash + 1));
+    return nullptr;
+}
+
+void World::for_each_root(const std::function<void(SceneObject&)>& visit) const {
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) visit(*r);
+}
+
+void World::for_each_component(const std::function<void(Component&)>& visit) const {
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        for (auto& c : o.components()) visit(*c);
+        for (auto& ch : o.children()) walk(*ch);
+    };
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) walk(*r);
+}
+
+int World::add_frame_start_hook(std::function<void()> hook) {
+    int id = m_next_hook_id++;
+    m_start_hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void World::remove_frame_start_hook(int id) {
+    std::erase_if(m_start_hooks, [id](auto& h) { return h.first == id; });
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+void World::step(float delta_seconds) {
+    make_current();
+    time.unscaled_delta_time = delta_seconds;
+    time.delta_time = delta_seconds * time.time_scale;
+    time.time += time.delta_time;
+    time.unscaled_time += delta_seconds;
+    ++time.frame_count;
+    if (m_audio) m_audio->advance(delta_seconds);
+    for (std::size_t i = 0; i < m_start_hooks.size(); ++i) guarded("frame start", m_start_hooks[i].second);
+
+    m_ui->process();
+    run_starts_and_updates();
+    run_routines();
+    run_delayed_calls();
+    m_tweens->step(time.delta_time);
+    run_late_updates();
+    m_physics->check_triggers();
+    flush_destroyed();
+    perform_scene_load();
+    flush_destroyed();
+}
+
+void World::run_starts_and_updates() {
+    // Components made shown during this pass start next frame; the list is swapped, not walked while it grows.
+    if (!m_pending_start.empty()) {
+        std::vector<Handle<Component>> starting;
+        starting.swap(m_pending_start);
+        for (auto& h : starting) {
+            Component* c = h.get();
+            if (!c || c->m_started || !c->is_active_and_enabled()) {
+                if (c && !c->m_started) m_pending_start.push_back(h);  // starts when shown again
+                continue;
+            }
+            c->m_started = true;
+            guarded("on_start", [&] { c->on_start(); });
+        }
+    }
+    m_frame_components.clear();
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) collect_components(*r, m_frame_components, true);
+    for (auto& h : m_frame_components) {
+        Component* c = h.get();
+        if (c && c->m_started && c->is_active_and_enabled()) guarded("on_update", [&] { c->on_update(); });
+    }
+}
+
+void World::run_late_updates() {
+    for (auto& h : m_frame_components) {
+        Component* c = h.get();
+        if (c && c->m_started && c->is_active_and_enabled()) guarded("on_late_update", [&] { c->on_late_update(); });
+    }
+}
+
+void World::app_paused(bool paused) {
+    std::vector<Handle<Component>> list;
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) collect_components(*r, list, true);
+    for (auto& h : list)
+        if (Component* c = h.get(); c && c->is_active_and_enabled())
+            guarded("on_app_pause", [&] { c->on_app_pause(paused); });
+}
+
+void World::app_quits() {
+    std::vector<Handle<Component>> list;
+    for (auto& s : m_scenes)
+        for (auto& r : s->roots()) collect_components(*r, list, true);
+    for (auto& h : list)
+        if (Component* c = h.get(); c && c->is_active_and_enabled()) guarded("on_app_quit", [&] { c->on_app_quit(); });
+    m_quit_requested = true;
+}
+
+// ---- routines -----------------------------------------------------------------------------------
+
+void World::start_routine(Component& owner, Routine routine, std::string name) {
+    RoutineSlot slot;
+    slot.owner = Handle<Component>(&owner);
+    slot.name = std::move(name);
+    slot.handle = routine.release();
+    m_routines.push_back(std::move(slot));
+    // Run at once up to the first wait; the slot may move while it runs, so resume a copy of the handle.
+    std::size_t index = m_routines.size() - 1;
+    Routine::Handle h = m_routines[index].handle;
+    ++m_resuming;
+    h.resume();
+    --m_resuming;
+    report_routine_error(h);
+    // Finished or stopped routines are dropped by the next scheduler pass, never while one may be running.
+}
+
+void World::report_routine_error(Routine::Handle h) {
+    if (!h.promise().error) return;
+    try {
+        std::rethrow_exception(h.promise().error);
+    } catch (const std::exception& e) {
+        log::error(std::string("Crash : ") + e.what());
+    } catch (...) {
+        log::error("Crash : unknown error in a routine");
+    }
+    h.promise().error = nullptr;
+}
+
+void World::stop_routines(const Component* owner, const std::string* name) {
+    for (auto& r : m_routines) {
+        if (r.stopped) continue;
+        Component* o = r.owner.get();
+        bool same_owner = o == owner || (!o && !owner);
+        if (!same_owner) continue;
+        if (name && (name->empty() || r.name != *name)) continue;
+        r.stopped = true;
+    }
+}
+
+bool World::routine_due(const RoutineSlot& slot) const {
+    const RoutineWait& w = slot.handle.promise().wait;
+    switch (w.kind) {
+        case RoutineWait::Kind::None: return true;
+        case RoutineWait::Kind::Seconds: return time.time >= w.until_time - 1e-9;
+        case RoutineWait::Kind::Frame: return time.frame_count > w.after_frame;
+        case RoutineWait::Kind::Until: return !w.until || w.until();
+    }
+    return true;
+}
+
+void World::run_routines() {
+    m_in_routines = true;
+    // Index loop: routines started during this pass are appended and wait for the next frame's pass.
+    std::size_t count = m_routines.size();
+    for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
+        if (m_routines[i].stopped || !m_routines[i].owner) {
+            m_routines[i].stopped = true;
+            continue;
+        }
+        if (m_routines[i].handle.done()) continue;
+        bool due = false;
+        guarded("routine wait", [&] { due = routine_due(m_routines[i]); });
+        if (!due) continue;
+        Routine::Handle h = m_routines[i].handle;
+        h.promise().wait = {};
+        ++m_resuming;
+        h.resume();
+        --m_resuming;
+        report_routine_error(h);
+    }
+    m_in_routines = false;
+    if (m_resuming > 0) return;  // a routine started a frame step of its own; clean up later
+    for (auto it = m_routines.begin(); it != m_routines.end();) {
+        if (it->stopped || !it->owner || it->handle.done()) {
+            it->handle.destroy();
+            it = m_routines.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- delayed calls ------------------------------------------------------------------------------
+
+void World::invoke(Component& owner, const std::string& name, float delay) {
+    DelayedCall call;
+    call.owner = Handle<Component>(&owner);
+    call.name = name;
+    call.due = time.time + static_cast<double>(delay);
+    m_calls.push_back(std::move(call));
+}
+
+void World::cancel_invoke(const Component& owner, const std::string& name) {
+    for (auto& c : m_calls)
+        if (c.owner.get() == &owner && (name.empty() || c.name == name)) c.cancelled = true;
+}
+
+bool World::is_invoking(const Component& owner, const std::string& name) const {
+    for (auto& c : m_calls)
+        if (!c.cancelled && c.owner.get() == &owner && c.name == name) return true;
+    return false;
+}
+
+void World::run_delayed_calls() {
+    std::size_t count = m_calls.size();
+    for (std::size_t i = 0; i < count && i < m_calls.size(); ++i) {
+        if (m_calls[i].cancelled || time.time < m_calls[i].due - 1e-9) continue;
+        m_calls[i].cancelled = true;
+        Component* owner = m_calls[i].owner.get();
+        std::string name = m_calls[i].name;
+        if (owner) guarded("delayed call", [&] { owner->call_by_name(name); });
+    }
+    std::erase_if(m_calls, [](const DelayedCall& c) { return c.cancelled || !c.owner; });
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+// The world: scenes, the frame loop, time, input, routines, delayed calls and the engine's systems.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/input.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class SceneObject;
+class RefMap;
+class TweenSystem;
+class Physics;
+class AudioOutput;
+class UiEvents;
+
+// A scene load requested during a frame; it happens at the end of that frame.
+class SceneLoad {
+public:
+    bool is_done() const { return m_done; }
+    const std::string& scene_name() const { return m_name; }
+
+private:
+    friend class World;
+    std::string m_name;
+    int m_index = -1;
+    bool m_done = false;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code runs in; set by the backend (or a test) for the world's lifetime.
+    static World& current();
+    static World* find_current();
+    void make_current();
+
+    Time time;
+    Input input;
+    Screen screen;
+
+    // Scenes. Loading replaces every loaded scene; objects that survive scene loads stay.
+    void register_scene(SceneEntry entry);
+    std::shared_ptr<SceneLoad> load_scene(const std::string& name);
+    std::shared_ptr<SceneLoad> load_scene(int build_index);
+    // Loads at once, outside a frame (start-up and tests).
+    Scene& load_scene_now(const std::string& name);
+    Scene& load_scene_now(int build_index);
+    Scene* active_scene() const;
+    Scene* find_scene(const std::string& name) const;
+    // An empty scene for tests and tools; it becomes the active scene.
+    Scene& create_scene(std::string name);
+
+    // Objects. Created objects go into the active scene (or under parent).
+    SceneObject* create_object(std::string name, SceneObject* parent = nullptr);
+    // A deep copy of a template's tree with its components and their field values; references into the
+    // template's tree point at the copy's objects. Raises creation and shown on the copy when it is shown.
+    SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject* instantiate(const SceneObject& original, const glm::vec3& world_position,
+                             const glm::quat& world_rotation, SceneObject* parent = nullptr);
+    // Removal happens at the end of the frame; "hidden" and "destroyed" are raised then.
+    void destroy(SceneObject* object);
+    void keep_across_loads(SceneObject* object);
+    SceneObject* find_object(const std::string& name) const;
+    // '/'-separated path from a root object's name.
+    SceneObject* find_path(const std::string& path) const;
+
+    // The first component of class T that is shown and enabled, searching every loaded scene.
+    template <class T>
+    T* find_active_component() const {
+        T* found = nullptr;
+        for_each_component([&](Component& c) {
+            if (found) return;
+            if (auto* t = dynamic_cast<T*>(&c); t && c.is_active_and_enabled()) found = t;
+        });
+        return found;
+    }
+    void for_each_component(const std::function<void(Component&)>& visit) const;
+    void for_each_root(const std::function<void(SceneObject&)>& visit) const;
+
+    // One frame of delta seconds (unscaled). The order is fixed:
+    //   1. time and the audio clock advance; frame-start hooks deliver finished loads and service results;
+    //   2. input: UI presses and clicks (the backend has fed this frame's events into `input`);
+    //   3. first-frame calls, then every-frame calls;
+    //   4. routines that are due, then delayed calls that are due;
+    //   5. tweens (completion callbacks run here), then late every-frame calls;
+    //   6. trigger checks ("entered");
+    //   7. deferred destruction and scene loads;
+    // rendering follows, outside the world, by the backend.
+    void step(float delta_seconds);
+
+    // App events from the backend.
+    void app_paused(bool paused);
+    void app_quits();
+    bool quit_requested() const { return m_quit_requested; }
+    void request_quit() { m_quit_requested = true; }
+
+    TweenSystem& tweens() { return *m_tweens; }
+    Physics& physics() { return *m_physics; }
+    UiEvents& ui_events() { return *m_ui; }
+    AudioOutput& audio() const;
+    void set_audio_output(AudioOutput* output) { m_audio = output; }
+    bool has_audio_output() const { return m_audio != nullptr; }
+    // Runs at the start of every frame, after time advances (the backend delivers finished loads and
+    // service callbacks here). Returns an id for remove_frame_start_hook.
+    int add_frame_start_hook(std::function<void()> hook);
+    void remove_frame_start_hook(int id);
+
+    int next_instance_id() { return m_next_instance_id++; }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+
+    struct RoutineSlot {
+        Handle<Component> owner;
+        std::string name;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct DelayedCall {
+        Handle<Component> owner;
+        std::string name;
+        double due = 0.0;
+        bool cancelled = false;
+    };
+
+    void start_routine(Component& owner, Routine routine, std::string name);
+    void stop_routines(const Component* owner, const std::string* name);
+    static void report_routine_error(Routine::Handle h);
+    bool routine_due(const RoutineSlot& slot) const;
+    void run_routines();
+    void run_delayed_calls();
+    void invoke(Component& owner, const std::string& name, float delay);
+    void cancel_invoke(const Component& owner, const std::string& name);
+    bool is_invoking(const Component& owner, const std::string& name) const;
+
+    void run_starts_and_updates();
+    void run_late_updates();
+    void queue_start(Component& component) { m_pending_start.emplace_back(&component); }
+    void flush_destroyed();
+    void perform_scene_load();
+    Scene& build_scene(const SceneEntry& entry);
+    const SceneEntry* find_entry(const std::string& name) const;
+    const SceneEntry* find_entry(int index) const;
+    // Raises creation, then shown, on every live component of a newly built tree that is shown.
+    void activate_tree(SceneObject& root);
+    void collect_components(SceneObject& object, std::vector<Handle<Component>>& out, bool shown_only) const;
+    void destroy_now(SceneObject& object);
+    static std::unique_ptr<SceneObject> copy_tree(const SceneObject& source, RefMap& map,
+                                                  std::vector<Component*>& made);
+
+    std::vector<SceneEntry> m_entries;
+    std::vector<std::unique_ptr<Scene>> m_scenes;  // [0] holds the objects that survive scene loads
+    std::shared_ptr<SceneLoad> m_pending_load;
+    std::vector<RoutineSlot> m_routines;
+    std::vector<DelayedCall> m_calls;
+    std::vector<Handle<Component>> m_pending_start;
+    std::vector<Handle<Component>> m_frame_components;  // reused each frame, so a steady frame allocates nothing
+    std::vector<SceneObject*> m_destroy_queue;
+    std::unique_ptr<TweenSystem> m_tweens;
+    std::unique_ptr<Physics> m_physics;
+    std::unique_ptr<UiEvents> m_ui;
+    AudioOutput* m_audio = nullptr;
+    std::vector<std::pair<int, std::function<void()>>> m_start_hooks;
+    int m_next_hook_id = 1;
+    int m_next_instance_id = 1;
+    bool m_quit_requested = false;
+    bool m_in_routines = false;
+    int m_resuming = 0;  // routines currently executing (a routine may start another)
+};
+
+}  // namespace engine

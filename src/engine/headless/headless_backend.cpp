@@ -1,0 +1,114 @@
+// The headless frame: scripted events, then one fixed step.
+#include "engine/headless/headless_backend.h"
+
+#include <vector>
+
+#include "engine/platform/random.h"
+
+namespace engine {
+
+struct HeadlessBackend::Pending {
+    struct Event {
+        enum class Kind { Down, Move, Up, Key } kind;
+        glm::vec2 position{0.0f};
+        int finger = 0;
+        Key key = Key::Escape;
+    };
+    std::vector<Event> events;
+};
+
+HeadlessBackend::HeadlessBackend(HeadlessConfig config)
+    : m_config(config), m_pending(std::make_unique<Pending>()) {
+    m_world.make_current();
+    m_world.set_audio_output(&m_audio);
+    m_world.screen.width = config.screen_width;
+    m_world.screen.height = config.screen_height;
+    m_world.time.target_frame_rate = static_cast<int>(1.0f / config.step_seconds + 0.5f);
+    random().set_seed(config.seed);
+}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::step() {
+    Input& in = m_world.input;
+    in.begin_frame();
+    for (auto& e : m_pending->events) {
+        switch (e.kind) {
+            case Pending::Event::Kind::Down:
+                in.finger_down(e.finger, e.position);
+                if (e.finger == 0) {
+                    in.mouse_move(e.position);
+                    in.mouse_press(0, true);
+                }
+                break;
+            case Pending::Event::Kind::Move:
+                in.finger_move(e.finger, e.position);
+                if (e.finger == 0) in.mouse_move(e.position);
+                break;
+            case Pending::Event::Kind::Up:
+                in.finger_up(e.finger, e.position);
+                if (e.finger == 0) {
+                    in.mouse_move(e.position);
+                    in.mouse_press(0, false);
+                }
+                break;
+            case Pending::Event::Kind::Key: in.key_event(e.key, true); break;
+        }
+    }
+    bool had_key = false;
+    for (auto& e : m_pending->events) had_key |= e.kind == Pending::Event::Kind::Key;
+    m_pending->events.clear();
+    m_world.step(m_config.step_seconds);
+    if (had_key) {
+        // Keys are pressed for one frame.
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.key_event(static_cast<Key>(k), false);
+    }
+}
+
+void HeadlessBackend::step(int frames) {
+    for (int i = 0; i < frames; ++i) step();
+}
+
+bool HeadlessBackend::step_until(const std::function<bool()>& condition, int max_frames) {
+    for (int i = 0; i < max_frames; ++i) {
+        if (condition()) return true;
+        step();
+    }
+    return condition();
+}
+
+void HeadlessBackend::finger_down(glm::vec2 p, int finger) {
+    m_pending->events.push_back({Pending::Event::Kind::Down, p, finger});
+}
+void HeadlessBackend::finger_move(glm::vec2 p, int finger) {
+    m_pending->events.push_back({Pending::Event::Kind::Move, p, finger});
+}
+void HeadlessBackend::finger_up(glm::vec2 p, int finger) {
+    m_pending->events.push_back({Pending::Event::Kind::Up, p, finger});
+}
+void HeadlessBackend::key_press(Key key) {
+    Pending::Event e{Pending::Event::Kind::Key};
+    e.key = key;
+    m_pending->events.push_back(e);
+}
+
+void HeadlessBackend::drag(glm::vec2 from, glm::vec2 to, int frames, int finger) {
+    finger_down(from, finger);
+    step();
+    for (int i = 1; i <= frames; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(frames);
+        finger_move(from + (to - from) * t, finger);
+        step();
+    }
+    finger_up(to, finger);
+    step();
+}
+
+void HeadlessBackend::tap(glm::vec2 position, int finger) {
+    finger_down(position, finger);
+    step();
+    finger_up(position, finger);
+    step();
+}
+
+}  // namespace engine

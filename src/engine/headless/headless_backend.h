@@ -1,0 +1,57 @@
+// The deterministic backend: a fixed time step, the virtual audio clock, scripted input, a seeded random
+// source and no window. Tests, benchmarks and the autoplayer run on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/world.h"
+#include "engine/headless/virtual_audio_output.h"
+
+namespace engine {
+
+struct HeadlessConfig {
+    float step_seconds = 1.0f / 50.0f;
+    unsigned seed = 1;
+    int screen_width = 540;
+    int screen_height = 960;
+};
+
+class HeadlessBackend {
+public:
+    explicit HeadlessBackend(HeadlessConfig config = {});
+    ~HeadlessBackend();
+
+    World& world() { return m_world; }
+    VirtualAudioOutput& audio() { return m_audio; }
+    const HeadlessConfig& config() const { return m_config; }
+    void set_step(float seconds) { m_config.step_seconds = seconds; }
+
+    // One frame: the scripted input queued for it is delivered, then the world steps one fixed step.
+    void step();
+    void step(int frames);
+    // Steps until condition() holds; false when max_frames passed first.
+    bool step_until(const std::function<bool()>& condition, int max_frames);
+
+    // Scripted input for the next frame (screen pixels, origin bottom-left).
+    void finger_down(glm::vec2 position, int finger = 0);
+    void finger_move(glm::vec2 position, int finger = 0);
+    void finger_up(glm::vec2 position, int finger = 0);
+    void key_press(Key key);
+    // Down, then `frames` frames of moves along a straight line, then up: real touch input over frames.
+    void drag(glm::vec2 from, glm::vec2 to, int frames, int finger = 0);
+    // Down in one frame, up in the next.
+    void tap(glm::vec2 position, int finger = 0);
+
+private:
+    struct Pending;
+    HeadlessConfig m_config;
+    VirtualAudioOutput m_audio;
+    World m_world;
+    std::unique_ptr<Pending> m_pending;
+};
+
+}  // namespace engine

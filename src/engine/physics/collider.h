@@ -1,0 +1,42 @@
+// Box and sphere colliders, axis-aligned in world space (the track never rotates them), and trigger volumes.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+struct Bounds {
+    glm::vec3 min{0.0f}, max{0.0f};
+};
+
+class Collider : public Component {
+public:
+    // A trigger raises "entered" on both objects when another collider starts to overlap it; rays pass it.
+    bool is_trigger = false;
+    glm::vec3 center{0.0f};  // local offset of the shape
+
+    virtual Bounds world_bounds() const = 0;
+    virtual bool is_sphere() const { return false; }
+
+    void on_enable() override;
+    void on_disable() override;
+};
+
+class BoxCollider : public ComponentOf<BoxCollider, Collider> {
+public:
+    glm::vec3 size{1.0f};  // local size, scaled by the object's world scale
+    Bounds world_bounds() const override;
+};
+
+class SphereCollider : public ComponentOf<SphereCollider, Collider> {
+public:
+    float radius = 0.5f;  // scaled by the largest component of the world scale
+    Bounds world_bounds() const override;
+    bool is_sphere() const override { return true; }
+    glm::vec3 world_center() const;
+    float world_radius() const;
+};
+
+}  // namespace engine

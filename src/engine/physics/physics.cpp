@@ -1,0 +1,152 @@
+// Colliders and the physics queries.
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+void Collider::on_enable() { world().physics().add(this); }
+void Collider::on_disable() { world().physics().remove(this); }
+
+Bounds BoxCollider::world_bounds() const {
+    glm::vec3 scale = glm::abs(object()->world_scale());
+    glm::vec3 c = glm::vec3(object()->world_matrix() * glm::vec4(center, 1.0f));
+    glm::vec3 half = size * scale * 0.5f;
+    return {c - half, c + half};
+}
+
+glm::vec3 SphereCollider::world_center() const {
+    return glm::vec3(object()->world_matrix() * glm::vec4(center, 1.0f));
+}
+
+float SphereCollider::world_radius() const {
+    glm::vec3 s = glm::abs(object()->world_scale());
+    return radius * std::max({s.x, s.y, s.z});
+}
+
+Bounds SphereCollider::world_bounds() const {
+    glm::vec3 c = world_center();
+    float r = world_radius();
+    return {c - glm::vec3(r), c + glm::vec3(r)};
+}
+
+void Physics::add(Collider* collider) {
+    if (std::find(m_colliders.begin(), m_colliders.end(), collider) == m_colliders.end())
+        m_colliders.push_back(collider);
+}
+
+void Physics::remove(Collider* collider) { std::erase(m_colliders, collider); }
+
+namespace {
+
+// Slab test; returns the entry distance, or a negative value for a miss or a start inside.
+float ray_box(const glm::vec3& o, const glm::vec3& d, const Bounds& b) {
+    float t_enter = -std::numeric_limits<float>::infinity();
+    float t_exit = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-8f) {
+            if (o[i] < b.min[i] || o[i] > b.max[i]) return -1.0f;
+            continue;
+        }
+        float t1 = (b.min[i] - o[i]) / d[i];
+        float t2 = (b.max[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        t_enter = std::max(t_enter, t1);
+        t_exit = std::min(t_exit, t2);
+    }
+    if (t_enter > t_exit || t_enter < 0.0f) return -1.0f;
+    return t_enter;
+}
+
+float ray_sphere(const glm::vec3& o, const glm::vec3& d, const glm::vec3& c, float r) {
+    glm::vec3 oc = o - c;
+    float b = glm::dot(oc, d);
+    float cc = glm::dot(oc, oc) - r * r;
+    if (cc <= 0.0f) return -1.0f;  // starts inside
+    float disc = b * b - cc;
+    if (disc < 0.0f) return -1.0f;
+    float t = -b - std::sqrt(disc);
+    return t >= 0.0f ? t : -1.0f;
+}
+
+bool overlaps(const Collider& a, const Collider& b) {
+    if (a.is_sphere() && b.is_sphere()) {
+        auto& sa = static_cast<const SphereCollider&>(a);
+        auto& sb = static_cast<const SphereCollider&>(b);
+        float r = sa.world_radius() + sb.world_radius();
+        glm::vec3 d = sa.world_center() - sb.world_center();
+        return glm::dot(d, d) <= r * r;
+    }
+    if (a.is_sphere() || b.is_sphere()) {
+        auto& s = static_cast<const SphereCollider&>(a.is_sphere() ? a : b);
+        Bounds box = (a.is_sphere() ? b : a).world_bounds();
+        glm::vec3 c = s.world_center();
+        glm::vec3 nearest = glm::clamp(c, box.min, box.max);
+        glm::vec3 d = c - nearest;
+        return glm::dot(d, d) <= s.world_radius() * s.world_radius();
+    }
+    Bounds x = a.world_bounds(), y = b.world_bounds();
+    for (int i = 0; i < 3; ++i)
+        if (x.max[i] < y.min[i] || y.max[i] < x.min[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance, RayHit* hit) const {
+    float len = glm::length(direction);
+    if (len < 1e-8f) return false;
+    glm::vec3 d = direction / len;
+    float best = max_distance;
+    Collider* best_collider = nullptr;
+    for (Collider* c : m_colliders) {
+        if (c->is_trigger || !c->is_active_and_enabled()) continue;
+        float t = c->is_sphere() ? ray_sphere(origin, d, static_cast<SphereCollider*>(c)->world_center(),
+                                              static_cast<SphereCollider*>(c)->world_radius())
+                                 : ray_box(origin, d, c->world_bounds());
+        if (t >= 0.0f && t <= best) {
+            best = t;
+            best_collider = c;
+        }
+    }
+    if (!best_collider) return false;
+    if (hit) *hit = RayHit{best_collider, origin + d * best, best};
+    return true;
+}
+
+void Physics::check_triggers() {
+    m_overlaps.clear();
+    for (Collider* trigger : m_colliders) {
+        if (!trigger->is_trigger) continue;
+        for (Collider* other : m_colliders) {
+            if (other == trigger || other->object() == trigger->object()) continue;
+            if (other->is_trigger && other < trigger) continue;  // a trigger pair counts once
+            if (overlaps(*trigger, *other)) m_overlaps.emplace_back(trigger, other);
+        }
+    }
+    std::sort(m_overlaps.begin(), m_overlaps.end());
+    // Entries are the overlaps that were not there last frame. Handles guard against a callback that
+    // hides or destroys either side.
+    for (auto& pair : m_overlaps) {
+        if (std::binary_search(m_previous.begin(), m_previous.end(), pair)) continue;
+        Handle<SceneObject> a(pair.first->object()), b(pair.second->object());
+        Handle<Component> ca(const_cast<Collider*>(pair.first)), cb(const_cast<Collider*>(pair.second));
+        auto raise = [](SceneObject* on, Collider* other) {
+            std::vector<Handle<Component>> targets;
+            for (auto& c : on->components()) targets.emplace_back(c.get());
+            for (auto& t : targets)
+                if (Component* c = t.get(); c && c->is_active_and_enabled()) c->on_trigger_enter(*other);
+        };
+        if (a && cb) raise(a.get(), static_cast<Collider*>(cb.get()));
+        if (b && ca) raise(b.get(), static_cast<Collider*>(ca.get()));
+    }
+    std::swap(m_previous, m_overlaps);
+}
+
+}  // namespace engine
