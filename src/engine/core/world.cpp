@@ -42,6 +42,8 @@ World::World()
     : m_tweens(std::make_unique<TweenSystem>(*this)),
       m_physics(std::make_unique<Physics>(*this)),
       m_ui(std::make_unique<UiEvents>(*this)) {
+    static unsigned long long next_serial = 1;
+    m_serial = next_serial++;
     if (!g_current) g_current = this;
     m_scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1));
     m_frame_components.reserve(1024);

@@ -122,6 +122,8 @@ public:
     void remove_frame_start_hook(int id);
 
     int next_instance_id() { return m_next_instance_id++; }
+    // Unique per world in the process (a new test's world never shares one with an old world).
+    unsigned long long serial() const { return m_serial; }
 
 private:
     friend class Component;
@@ -180,6 +182,7 @@ private:
     std::vector<std::pair<int, std::function<void()>>> m_start_hooks;
     int m_next_hook_id = 1;
     int m_next_instance_id = 1;
+    unsigned long long m_serial = 0;
     bool m_quit_requested = false;
     bool m_in_routines = false;
     int m_resuming = 0;  // routines currently executing (a routine may start another)
