@@ -3,6 +3,9 @@
 
 namespace engine {
 
+// Frame times are floats summed into doubles: deadlines within a microsecond count as reached.
+inline constexpr double k_time_epsilon = 1e-6;
+
 struct Time {
     float delta_time = 0.0f;           // seconds of game time this frame (scaled)
     float unscaled_delta_time = 0.0f;  // seconds of real (or fixed-step) time this frame

@@ -335,6 +335,7 @@ void World::remove_frame_start_hook(int id) {
 
 void World::step(float delta_seconds) {
     make_current();
+    m_in_step = true;
     time.unscaled_delta_time = delta_seconds;
     time.delta_time = delta_seconds * time.time_scale;
     time.time += time.delta_time;
@@ -353,6 +354,7 @@ void World::step(float delta_seconds) {
     flush_destroyed();
     perform_scene_load();
     flush_destroyed();
+    m_in_step = false;
 }
 
 void World::run_starts_and_updates() {
@@ -449,7 +451,7 @@ bool World::routine_due(const RoutineSlot& slot) const {
     const RoutineWait& w = slot.handle.promise().wait;
     switch (w.kind) {
         case RoutineWait::Kind::None: return true;
-        case RoutineWait::Kind::Seconds: return time.time >= w.until_time - 1e-9;
+        case RoutineWait::Kind::Seconds: return time.time >= w.until_time - k_time_epsilon;
         case RoutineWait::Kind::Frame: return time.frame_count > w.after_frame;
         case RoutineWait::Kind::Until: return !w.until || w.until();
     }
@@ -512,7 +514,7 @@ bool World::is_invoking(const Component& owner, const std::string& name) const {
 void World::run_delayed_calls() {
     std::size_t count = m_calls.size();
     for (std::size_t i = 0; i < count && i < m_calls.size(); ++i) {
-        if (m_calls[i].cancelled || time.time < m_calls[i].due - 1e-9) continue;
+        if (m_calls[i].cancelled || time.time < m_calls[i].due - k_time_epsilon) continue;
         m_calls[i].cancelled = true;
         Component* owner = m_calls[i].owner.get();
         std::string name = m_calls[i].name;

@@ -103,6 +103,8 @@ public:
     //   7. deferred destruction and scene loads;
     // rendering follows, outside the world, by the backend.
     void step(float delta_seconds);
+    // True while step() runs: things started now start at this frame's time.
+    bool in_step() const { return m_in_step; }
 
     // App events from the backend.
     void app_paused(bool paused);
@@ -185,6 +187,7 @@ private:
     unsigned long long m_serial = 0;
     bool m_quit_requested = false;
     bool m_in_routines = false;
+    bool m_in_step = false;
     int m_resuming = 0;  // routines currently executing (a routine may start another)
 };
 

@@ -38,7 +38,9 @@ TweenRef TweenSystem::add(Tween tween) {
     tween.id = m_next_id++;
     // Made inside a completion callback: it began when the completed tween ended.
     tween.elapsed = m_carry;
-    tween.fresh = true;
+    // Made during a frame (at this frame's time): its clock starts with the next frame. Made between frames:
+    // the next frame's step is its first.
+    tween.fresh = m_world.in_step();
     m_tweens.push_back(std::move(tween));
     return TweenRef(this, m_tweens.back().id);
 }
@@ -112,7 +114,7 @@ void TweenSystem::step(float delta_seconds) {
         }
         if (!m_tweens[i].fresh) m_tweens[i].elapsed += delta_seconds;
         Tween& t = m_tweens[i];
-        if (t.elapsed + 1e-9 < t.duration) {
+        if (t.elapsed + k_time_epsilon < t.duration) {
             apply(t, *obj, static_cast<float>(t.elapsed / t.duration));
             continue;
         }

@@ -66,7 +66,7 @@ private:
         float duration = 0.0f;
         double elapsed = 0.0;
         bool dead = false;
-        bool fresh = true;  // made since the last step began: its clock starts at its creation, not a frame early
+        bool fresh = false;  // made during this frame: not advanced until the next one
         Ease ease = k_default_ease;
         std::function<void()> on_complete;
     };

@@ -1,0 +1,91 @@
+// Ray tests against box and sphere colliders, and trigger volumes raising "entered" once per entry.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+
+namespace {
+
+struct Physics : ::testing::Test {
+    engine::HeadlessBackend hb;
+    engine::World& world = hb.world();
+    engine::Scene& scene = world.create_scene("S");
+
+    engine::SceneObject* tile(glm::vec3 at) {
+        auto* t = scene.create_object("tile");
+        t->set_world_position(at);
+        t->add_component<engine::BoxCollider>()->size = {1.2f, 0.2f, 1.2f};
+        return t;
+    }
+};
+
+TEST_F(Physics, DownwardRayHitsTheTileUnderTheBallAndMissesBesideIt) {
+    tile({0, -0.1f, 5});
+    struct Case {
+        const char* name;
+        glm::vec3 origin;
+        bool hit;
+    } cases[] = {
+        {"centred", {0, 0, 5}, true},
+        {"near the edge", {0.55f, 0, 5}, true},
+        {"beside", {0.7f, 0, 5}, false},
+        {"between tiles", {0, 0, 6}, false},
+        {"too high for 10 units", {0, 10.5f, 5}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(world.physics().raycast(c.origin, {0, -1, 0}, 10.0f), c.hit);
+    }
+}
+
+TEST_F(Physics, RaySkipsTriggersHiddenCollidersAndTheColliderItStartsIn) {
+    auto* t = tile({0, -0.1f, 0});
+    auto* ball = scene.create_object("ball");
+    ball->add_component<engine::SphereCollider>()->radius = 0.3f;
+    auto* volume = scene.create_object("volume");
+    volume->set_world_position({0, -2, 0});
+    auto* box = volume->add_component<engine::BoxCollider>();
+    box->is_trigger = true;
+    box->size = glm::vec3(5.0f);
+
+    engine::RayHit hit;
+    ASSERT_TRUE(world.physics().raycast({0, 0, 0}, {0, -1, 0}, 10.0f, &hit));
+    EXPECT_EQ(hit.collider->object(), t);
+    EXPECT_NEAR(hit.distance, 0.0f, 1e-5f);
+    t->set_active(false);
+    EXPECT_FALSE(world.physics().raycast({0, 0, 0}, {0, -1, 0}, 10.0f));
+}
+
+class Counter : public engine::ComponentOf<Counter> {
+public:
+    int entered = 0;
+    void on_trigger_enter(engine::Collider&) override { ++entered; }
+};
+
+TEST_F(Physics, TriggerRaisesEnteredOncePerEntry) {
+    auto* cam = scene.create_object("camera box");
+    auto* box = cam->add_component<engine::BoxCollider>();
+    box->is_trigger = true;
+    box->size = {10, 10, 1};
+    auto* counter = cam->add_component<Counter>();
+    auto* t = tile({0, 0, 5});
+    auto* tile_counter = t->add_component<Counter>();
+
+    hb.step();
+    EXPECT_EQ(counter->entered, 0);
+    cam->set_world_position({0, 0, 5});
+    hb.step(3);
+    EXPECT_EQ(counter->entered, 1);
+    EXPECT_EQ(tile_counter->entered, 1);
+    // Hidden and shown again inside the volume counts as a new entry (a pooled tile reused).
+    t->set_active(false);
+    hb.step();
+    t->set_active(true);
+    hb.step();
+    EXPECT_EQ(counter->entered, 2);
+}
+
+}  // namespace
