@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/platform/random.h"
+#include "engine/platform/rewarded_ads.h"
 
 namespace engine {
 
@@ -17,17 +18,35 @@ struct HeadlessBackend::Pending {
     std::vector<Event> events;
 };
 
+namespace {
+AssetLoader::Options deterministic_loader() {
+    AssetLoader::Options o;
+    o.deterministic = true;
+    return o;
+}
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
-    : m_config(config), m_pending(std::make_unique<Pending>()) {
+    : m_config(config), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
     m_world.make_current();
     m_world.set_audio_output(&m_audio);
     m_world.screen.width = config.screen_width;
     m_world.screen.height = config.screen_height;
     m_world.time.target_frame_rate = static_cast<int>(1.0f / config.step_seconds + 0.5f);
     random().set_seed(config.seed);
+    set_asset_loader(&m_loader);
+    set_rewarded_ads(&m_ads);
+    m_ads.set_ready("rewardedVideo", true);
+    m_world.add_frame_start_hook([this] {
+        m_loader.poll();
+        m_ads.pump();
+    });
 }
 
-HeadlessBackend::~HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() {
+    set_asset_loader(nullptr);
+    set_rewarded_ads(nullptr);
+}
 
 void HeadlessBackend::step() {
     Input& in = m_world.input;

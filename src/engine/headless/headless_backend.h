@@ -1,5 +1,5 @@
 // The deterministic backend: a fixed time step, the virtual audio clock, scripted input, a seeded random
-// source and no window. Tests, benchmarks and the autoplayer run on it.
+// source, loads that finish on the next frame, scripted rewarded videos and no window. Tests, benchmarks and the autoplayer run on it.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/world.h"
+#include "engine/headless/scripted_rewarded_ads.h"
 #include "engine/headless/virtual_audio_output.h"
+#include "engine/io/asset_loader.h"
 
 namespace engine {
 
@@ -27,6 +29,10 @@ public:
 
     World& world() { return m_world; }
     VirtualAudioOutput& audio() { return m_audio; }
+    // Loads finish at the first frame after they start, so runs are repeatable.
+    AssetLoader& loader() { return m_loader; }
+    // Rewarded videos: "rewardedVideo" is ready by default; each result is delivered at the next frame.
+    ScriptedRewardedAds& rewarded_ads() { return m_ads; }
     const HeadlessConfig& config() const { return m_config; }
     void set_step(float seconds) { m_config.step_seconds = seconds; }
 
@@ -50,6 +56,8 @@ private:
     struct Pending;
     HeadlessConfig m_config;
     VirtualAudioOutput m_audio;
+    AssetLoader m_loader;
+    ScriptedRewardedAds m_ads;
     World m_world;
     std::unique_ptr<Pending> m_pending;
 };

@@ -1,0 +1,64 @@
+// The key-value preferences store: string values by key, kept in one JSON file written atomically.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+// Values live in memory; save() writes them all to `<data_dir>/<file_name>` by writing a temporary file in
+// the same folder, syncing it to disk and renaming it over the old one, so a crash leaves either the old file
+// or the new one, never half of one. A file that cannot be read back is moved aside (never deleted) and the
+// store starts empty. Every operation may be called from any thread.
+class Prefs {
+public:
+    static constexpr const char* k_default_file_name = "prefs.json";
+
+    // Memory only: nothing is loaded and save() writes nothing (tests of game code, the fallback store).
+    Prefs();
+
+    // Loads the file if there is one. The folder is created on the first save when missing.
+    explicit Prefs(std::filesystem::path data_dir, std::string file_name = k_default_file_name);
+
+    // Saves unsaved changes, so a clean shutdown never loses a value.
+    ~Prefs();
+
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    std::string get_string(const std::string& key, const std::string& fallback = {}) const;
+    void set_string(const std::string& key, std::string value);
+    bool has_key(const std::string& key) const;
+    void delete_key(const std::string& key);
+    void delete_all();
+
+    // Writes the values when they changed since the last good save. False (with an error log line) when the
+    // file could not be written; the previous file is then untouched and the changes stay pending.
+    bool save();
+
+    bool has_unsaved_changes() const;
+
+    // Empty for a memory-only store.
+    const std::filesystem::path& file_path() const { return m_path; }
+
+private:
+    void load();
+    bool write_file(const std::string& text, std::string& error) const;
+
+    std::filesystem::path m_path;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_values;
+    bool m_dirty = false;
+    // Set when an unreadable file could not be moved aside: saving would then destroy it.
+    bool m_saving_blocked = false;
+};
+
+// The store the game reads and writes. The app sets it at start-up; until then (and in tests that set none)
+// a memory-only store stands in, with one warning line on first use.
+Prefs& prefs();
+// Does not take ownership; the app keeps its store alive until it clears this with nullptr.
+void set_prefs(Prefs* store);
+
+}  // namespace engine

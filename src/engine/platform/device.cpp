@@ -1,0 +1,137 @@
+// Device services on Linux: getifaddrs for reachability, posix_spawnp for the address opener.
+#include "engine/platform/device.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <fmt/format.h>
+
+#include "engine/io/log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+std::mutex g_mutex;
+std::optional<NetworkReachability> g_forced_reachability;
+AddressOpener g_opener;
+std::atomic<bool> g_quit_requested{false};
+
+NetworkReachability ask_system() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+    bool found = false;
+    for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr) continue;
+        const int family = it->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        const unsigned flags = it->ifa_flags;
+        found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return found ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
+}
+
+bool acceptable_address(const std::string& address) {
+    if (address.empty() || address.front() == '-') return false;
+    for (unsigned char c : address) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+NetworkReachability network_reachability() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_forced_reachability) return *g_forced_reachability;
+    }
+    return ask_system();
+}
+
+bool is_network_reachable() { return network_reachability() != NetworkReachability::NotReachable; }
+
+void set_network_reachability(std::optional<NetworkReachability> forced) {
+    std::lock_guard lock(g_mutex);
+    g_forced_reachability = forced;
+}
+
+bool open_address(const std::string& address) {
+    if (!acceptable_address(address)) {
+        log::error(fmt::format("open address: refused \"{}\"", address));
+        return false;
+    }
+    AddressOpener opener;
+    {
+        std::lock_guard lock(g_mutex);
+        opener = g_opener;
+    }
+    return opener ? opener(address) : open_with_system(address);
+}
+
+void set_address_opener(AddressOpener opener) {
+    std::lock_guard lock(g_mutex);
+    g_opener = std::move(opener);
+}
+
+std::shared_ptr<std::vector<std::string>> record_opened_addresses() {
+    auto opened = std::make_shared<std::vector<std::string>>();
+    set_address_opener([opened](const std::string& address) {
+        opened->push_back(address);
+        return true;
+    });
+    return opened;
+}
+
+bool open_with_system(const std::string& address) {
+    if (!acceptable_address(address)) return false;
+    return run_program("xdg-open", {address}, false);
+}
+
+bool run_program(const std::string& program, const std::vector<std::string>& arguments, bool wait_for_exit) {
+    std::vector<std::string> owned;
+    owned.reserve(arguments.size() + 1);
+    owned.push_back(program);
+    owned.insert(owned.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        log::error(fmt::format("could not start {}: {}", program, std::strerror(rc)));
+        return false;
+    }
+    // Returns the wait status, or -1 when the child could not be waited for.
+    auto reap = [pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        return status;
+    };
+    if (!wait_for_exit) {
+        std::thread(reap).detach();
+        return true;
+    }
+    const int status = reap();
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void request_quit() { g_quit_requested.store(true); }
+bool quit_requested() { return g_quit_requested.load(); }
+void clear_quit_request() { g_quit_requested.store(false); }
+
+}  // namespace engine
