@@ -1,0 +1,235 @@
+// The autoplayer: a small state machine over the play screen, acting only through touches.
+#include "app/autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "ball/ball_controll.h"
+#include "data/database.h"
+#include "engine/audio/audio_player.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_events.h"
+#include "gameplay/game_manager.h"
+#include "ingame_ui/game_ui.h"
+
+namespace {
+
+constexpr int k_max_wait_frames = 50 * 60 * 5;  // five minutes of game frames without progress: give up
+
+bool shown(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
+
+// The first shown, interactable button under holder, other than the one under `skip`.
+engine::Button* find_button(engine::SceneObject* holder, engine::SceneObject* skip) {
+    if (!shown(holder) || holder == skip) return nullptr;
+    if (auto* b = holder->get_component<engine::Button>(); b && b->interactable) return b;
+    for (auto& child : holder->children())
+        if (auto* b = find_button(child.get(), skip)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string AutoplaySummary::to_json() const {
+    nlohmann::ordered_json j;
+    j["song"] = song;
+    j["nameid"] = nameid;
+    j["beats"] = beats;
+    j["tiles_placed"] = tiles_placed;
+    j["landings"] = landings;
+    j["score"] = score;
+    j["stars"] = stars;
+    j["diamonds"] = diamonds;
+    j["diamonds_total"] = diamonds_total;
+    j["result"] = result;
+    j["revivals"] = revivals;
+    j["max_sync_error_ms"] = std::round(max_sync_error_ms * 1000.0) / 1000.0;
+    j["mean_sync_error_ms"] = std::round(mean_sync_error_ms * 1000.0) / 1000.0;
+    j["frames"] = frames;
+    j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
+    j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
+    return j.dump();
+}
+
+Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan)
+    : m_world(world), m_touches(touches), m_plan(plan) {}
+
+void Autoplayer::stuck(std::string why) {
+    m_stuck_reason = std::move(why);
+    m_phase = Phase::Stuck;
+}
+
+void Autoplayer::lift() {
+    if (!m_finger_down) return;
+    m_touches.finger_up(m_finger);
+    m_finger_down = false;
+}
+
+void Autoplayer::tap_button(engine::SceneObject* holder, engine::SceneObject* skip) {
+    engine::Button* button = find_button(holder, skip);
+    if (!button) return;
+    lift();
+    m_tap_at = engine::UiEvents::screen_center_of(*button->object());
+    m_touches.finger_down(m_tap_at);
+    m_tap_frames = 1;  // released next frame: a click is a press and a release over the button
+}
+
+void Autoplayer::after_frame() {
+    ++m_frames;
+    if (finished()) return;
+    if (m_tap_frames > 0) {
+        --m_tap_frames;
+        m_touches.finger_up(m_tap_at);
+        return;
+    }
+    Game_Manager* gm = Game_Manager::Instance();
+    Game_UI* ui = Game_UI::Instance();
+    if (!gm || !ui) return stuck("the play screen is not there");
+    observe_touchdowns();
+
+    if (shown(ui->pn_endgame)) {
+        lift();
+        m_phase = Phase::Done;
+        return;
+    }
+    if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
+
+    auto state = gm->gamestate;
+    switch (m_phase) {
+        case Phase::WaitForStart:
+        case Phase::Tapping:
+            if (state == GameState::Playing) {
+                m_phase = Phase::Playing;
+                m_wait_frames = 0;
+                break;
+            }
+            if (shown(ui->pn_taptostart) && gm->IsSongReady()) {
+                tap_button(ui->pn_taptostart);
+                m_phase = Phase::Tapping;
+            }
+            return;
+        case Phase::Playing:
+            if (state == GameState::End) {
+                lift();
+                m_phase = Phase::Fallen;
+                return;
+            }
+            break;
+        case Phase::Fallen:
+            if (state == GameState::Ready && shown(ui->pn_taptostart)) {
+                ++m_revivals;
+                m_phase = Phase::WaitForStart;
+                return;
+            }
+            if (!shown(ui->pn_revival)) return;
+            if (m_plan.decline) {
+                if (shown(ui->btn_norevival)) tap_button(ui->btn_norevival);
+            } else {
+                tap_button(ui->pn_revival, ui->btn_norevival);
+            }
+            return;
+        default: return;
+    }
+    if (state == GameState::Playing) steer();
+}
+
+void Autoplayer::observe_touchdowns() {
+    Game_Manager* gm = Game_Manager::Instance();
+    Game_UI* ui = Game_UI::Instance();
+    Ball_Controll* ball = Ball_Controll::Instance();
+    if (!gm || !ui || !ball) return;
+    int state = static_cast<int>(gm->gamestate);
+    bool scored = ui->Score > m_last_score;
+    bool won = state == static_cast<int>(GameState::Win) && m_last_state != state;
+    if (ui->Score < m_last_score) m_last_score = 0;  // a new run
+    if (scored || won) {
+        int touched = ball->countHop - 1;  // the next hop has started toward countHop
+        int steps = scored ? (ui->Score - m_last_score) / 5 : 1;
+        m_landings += won && scored ? steps + 1 : steps;
+        if (touched >= 0 && touched < static_cast<int>(gm->nodes.size()) && gm->audio) {
+            if (m_first_touchdown_seen) {
+                double error_ms = (gm->audio->time() - gm->nodes[touched].time) * 1000.0;
+                m_max_error = m_errors == 0 ? error_ms : std::max(m_max_error, error_ms);
+                m_sum_error += error_ms;
+                ++m_errors;
+            }
+            m_first_touchdown_seen = true;
+        }
+        m_wait_frames = 0;
+    }
+    if (won) m_won = true;
+    m_last_score = ui->Score;
+    m_last_state = state;
+}
+
+void Autoplayer::steer() {
+    Game_Manager* gm = Game_Manager::Instance();
+    Ball_Controll* ball = Ball_Controll::Instance();
+    engine::Camera* cam = engine::Camera::main();
+    if (!gm || !ball || !cam || !ball->Tranf) return;
+    const float width = static_cast<float>(m_world.screen.width);
+    const float height = static_cast<float>(m_world.screen.height);
+
+    // The tile the ball comes down on next: while rising countHop is its index, while falling countHop - 1.
+    int target = ball->isJump ? ball->countHop : ball->countHop - 1;
+    if (target < 0 || target >= static_cast<int>(gm->nodes.size())) return;
+    engine::SceneObject* tile = gm->nodes[target].hop.get();
+    if (!tile) return;
+    float want = tile->world_position().x;
+    if (m_plan.miss && *m_plan.miss == target && !m_missed) {
+        // Away from the tile, to whichever side has more room.
+        want = want >= 0.0f ? ball->MinX : ball->MaxX;
+    }
+    if (m_plan.miss && *m_plan.miss + 1 == target && ball->isJump) m_missed = true;
+
+    if (!m_finger_down) {
+        m_finger = {width * 0.5f, height * 0.3f};
+        m_touches.finger_down(m_finger);
+        m_finger_down = true;
+        return;  // the press fixes the steering offset; moves follow from the next frame
+    }
+    // Steering target = OffsetR + Senstivity * world x of the finger; that x is linear in the screen x.
+    auto world_x = [&](float px) {
+        return cam->screen_to_world_point(glm::vec3(px, 0.0f, 10.0f)).x * ball->Senstivity;
+    };
+    float x0 = world_x(0.0f), x1 = world_x(width);
+    if (std::abs(x1 - x0) < 1e-6f) return;
+    float px = (want - ball->OffsetR - x0) / (x1 - x0) * width;
+    if (px < 0.0f || px > width) {
+        lift();  // out of reach from this press: press again where the ball is now
+        return;
+    }
+    // A resting finger does not steer, so keep it moving by a hair.
+    m_wiggle = -m_wiggle;
+    m_finger = {px + 0.25f * static_cast<float>(m_wiggle), m_finger.y};
+    m_touches.finger_move(m_finger);
+}
+
+AutoplaySummary Autoplayer::summary() const {
+    AutoplaySummary s;
+    s.song = m_plan.song;
+    if (database::Instance)
+        if (const baseSong* song = database::Instance->find_song(m_plan.song)) s.nameid = song->Nameid;
+    if (Game_Manager* gm = Game_Manager::Instance()) {
+        s.beats = static_cast<int>(gm->nodes.size());
+        for (auto& n : gm->nodes) s.tiles_placed += n.hop ? 1 : 0;
+        s.stars = gm->count_star;
+        s.diamonds = gm->count_dimond;
+    }
+    if (Game_UI* ui = Game_UI::Instance()) s.score = ui->Score;
+    if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
+    s.landings = m_landings;
+    s.result = m_won && reached_results() ? "win" : "fail";
+    s.revivals = m_revivals;
+    s.max_sync_error_ms = m_max_error;
+    s.mean_sync_error_ms = m_errors ? m_sum_error / m_errors : 0.0;
+    s.frames = m_frames;
+    s.sim_seconds = m_world.time.unscaled_time;
+    s.wall_ms = m_wall_ms;
+    return s;
+}

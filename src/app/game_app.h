@@ -1,0 +1,26 @@
+// Wires the game to a backend: the data folder, the prefs store, the services clients, the scenes.
+#pragma once
+
+#include <memory>
+
+#include "app/app_options.h"
+
+namespace engine {
+class World;
+class Prefs;
+}  // namespace engine
+
+class GameApp {
+public:
+    explicit GameApp(const AppOptions& options);
+    ~GameApp();
+
+    // Registers the scenes and starts the first one in `world`.
+    void start(engine::World& world);
+    // The app is going away: the world raises "app quits" (the record is saved) and the prefs are flushed.
+    void quit(engine::World& world);
+
+private:
+    AppOptions m_options;
+    std::unique_ptr<engine::Prefs> m_prefs;
+};
