@@ -1,0 +1,92 @@
+// The SDL side of the desktop audio: choosing and opening a driver, the callback, and the decoder thread.
+#include "engine/desktop/audio/sdl_audio_output.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <string_view>
+#include <utility>
+
+#include "engine/io/log.h"
+
+namespace engine {
+
+SdlAudioOutput::SdlAudioOutput(MixingConfig config, std::string driver)
+    : MixingAudioOutput(std::move(config)), m_driver(std::move(driver)) {}
+
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(const SdlAudioOptions& options) {
+    // SDL's own choice (or SDL_AUDIODRIVER) first; "dummy" is never picked by SDL unless asked for.
+    for (const char* forced : {static_cast<const char*>(nullptr), "dummy"}) {
+        if (forced != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
+        const int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (forced != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (rc != 0) {
+            log::warning(fmt::format("no audio driver{}: {}", forced ? fmt::format(" '{}'", forced) : "",
+                                     SDL_GetError()));
+            continue;
+        }
+        const char* name = SDL_GetCurrentAudioDriver();
+        std::string driver = name != nullptr ? name : "";
+        MixingConfig config;
+        config.device_rate = options.sample_rate;
+        config.buffer_frames = options.buffer_frames;
+        config.lead_seconds = options.lead_seconds;
+        config.latency_seconds = options.latency_seconds;
+        if (config.latency_seconds < 0.0) {
+            const bool immediate = driver == "dummy" || driver == "disk";
+            config.latency_seconds =
+                immediate ? 0.0 : static_cast<double>(options.buffer_frames) / options.sample_rate;
+        }
+        std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput(std::move(config), driver));
+        if (out->start(options)) {
+            log::info(fmt::format("audio: {} at {} Hz, {} frames a buffer", driver, options.sample_rate,
+                                  options.buffer_frames));
+            return out;
+        }
+    }
+    log::error("no audio device opens: the game runs without sound");
+    return nullptr;
+}
+
+bool SdlAudioOutput::start(const SdlAudioOptions& options) {
+    SDL_AudioSpec want{};
+    want.freq = options.sample_rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(options.buffer_frames);
+    want.callback = &SdlAudioOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always works in this format.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_device == 0) {
+        log::warning(fmt::format("audio driver '{}' opens no device: {}", m_driver, SDL_GetError()));
+        return false;
+    }
+    m_decoder = std::thread(&SdlAudioOutput::decoder_loop, this);
+    SDL_PauseAudioDevice(m_device, 0);
+    return true;
+}
+
+SdlAudioOutput::~SdlAudioOutput() {
+    // Closing waits for a running callback, so nothing mixes once the decoder and the voices go.
+    if (m_device != 0) SDL_CloseAudioDevice(m_device);
+    m_quit.store(true);
+    wake_decoder();
+    if (m_decoder.joinable()) m_decoder.join();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* out = static_cast<SdlAudioOutput*>(self);
+    out->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+void SdlAudioOutput::decoder_loop() {
+    while (!m_quit.load()) {
+        // A pass that decoded something may have left more to do (a full mark queue); one that did not waits.
+        if (!decode()) wait_for_work(0.02);
+    }
+}
+
+}  // namespace engine
