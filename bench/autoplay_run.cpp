@@ -40,8 +40,8 @@ void BM_WholeSongHeadless(benchmark::State& state) {
             hb.step();
             player.after_frame();
         }
-        app.quit(hb.world());
         last = player.summary();
+        app.quit(hb.world());
     }
     state.counters["song_seconds"] = last.sim_seconds;
     state.counters["max_sync_error_ms"] = last.max_sync_error_ms;

@@ -24,7 +24,7 @@ private:
 
 int run_headless(const AppOptions& options) {
     engine::HeadlessConfig config;
-    config.step_seconds = 1.0f / options.fps;
+    config.step_seconds = 1.0 / static_cast<double>(options.fps);
     config.seed = options.seed;
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
@@ -45,11 +45,12 @@ int run_headless(const AppOptions& options) {
         hb.step();
         player.after_frame();
     }
-    app.quit(hb.world());
     double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     player.set_wall_ms(wall_ms);
-    engine::log::unsubscribe(log_id);
+    // Read before quitting: once the app quits the play screen's singletons answer null.
     std::string line = player.summary().to_json();
+    app.quit(hb.world());
+    engine::log::unsubscribe(log_id);
     if (!player.reached_results()) std::fprintf(stderr, "autoplay stopped: %s\n", player.stuck_reason().c_str());
     if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
     std::printf("%s\n", line.c_str());

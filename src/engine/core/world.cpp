@@ -333,12 +333,14 @@ void World::remove_frame_start_hook(int id) {
 
 // ---- the frame ----------------------------------------------------------------------------------
 
-void World::step(float delta_seconds) {
+void World::step(double delta_seconds) {
     make_current();
     m_in_step = true;
-    time.unscaled_delta_time = delta_seconds;
-    time.delta_time = delta_seconds * time.time_scale;
-    time.time += time.delta_time;
+    // Sums stay in double: a float step (0.02f is not 0.02) would drift against the song's beat times.
+    double scaled = delta_seconds * static_cast<double>(time.time_scale);
+    time.unscaled_delta_time = static_cast<float>(delta_seconds);
+    time.delta_time = static_cast<float>(scaled);
+    time.time += scaled;
     time.unscaled_time += delta_seconds;
     ++time.frame_count;
     if (m_audio) m_audio->advance(delta_seconds);
@@ -348,7 +350,7 @@ void World::step(float delta_seconds) {
     run_starts_and_updates();
     run_routines();
     run_delayed_calls();
-    m_tweens->step(time.delta_time);
+    m_tweens->step(scaled);
     run_late_updates();
     m_physics->check_triggers();
     flush_destroyed();

@@ -102,7 +102,7 @@ public:
     //   6. trigger checks ("entered");
     //   7. deferred destruction and scene loads;
     // rendering follows, outside the world, by the backend.
-    void step(float delta_seconds);
+    void step(double delta_seconds);
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
 

@@ -32,7 +32,7 @@ HeadlessBackend::HeadlessBackend(HeadlessConfig config)
     m_world.set_audio_output(&m_audio);
     m_world.screen.width = config.screen_width;
     m_world.screen.height = config.screen_height;
-    m_world.time.target_frame_rate = static_cast<int>(1.0f / config.step_seconds + 0.5f);
+    m_world.time.target_frame_rate = static_cast<int>(1.0 / config.step_seconds + 0.5);
     random().set_seed(config.seed);
     set_asset_loader(&m_loader);
     set_rewarded_ads(&m_ads);

@@ -16,7 +16,7 @@
 namespace engine {
 
 struct HeadlessConfig {
-    float step_seconds = 1.0f / 50.0f;
+    double step_seconds = 1.0 / 50.0;
     unsigned seed = 1;
     int screen_width = 540;
     int screen_height = 960;
@@ -34,7 +34,7 @@ public:
     // Rewarded videos: "rewardedVideo" is ready by default; each result is delivered at the next frame.
     ScriptedRewardedAds& rewarded_ads() { return m_ads; }
     const HeadlessConfig& config() const { return m_config; }
-    void set_step(float seconds) { m_config.step_seconds = seconds; }
+    void set_step(double seconds) { m_config.step_seconds = seconds; }
 
     // One frame: the scripted input queued for it is delivered, then the world steps one fixed step.
     void step();

@@ -102,7 +102,7 @@ void TweenSystem::apply(Tween& t, SceneObject& obj, float progress) {
     obj.set_world_position(p);
 }
 
-void TweenSystem::step(float delta_seconds) {
+void TweenSystem::step(double delta_seconds) {
     m_stepping = true;
     // Index loop: completion callbacks append tweens, which run in this same pass from their start moment.
     for (std::size_t i = 0; i < m_tweens.size(); ++i) {

@@ -48,7 +48,7 @@ public:
 
     // Advances every tween. A tween started inside a completion callback starts at the moment the completed
     // tween ended (not at the frame's end), so chains of tweens keep exact time.
-    void step(float delta_seconds);
+    void step(double delta_seconds);
     void kill_all(const SceneObject& target);
     void clear() { m_tweens.clear(); }
     std::size_t active_count() const;
