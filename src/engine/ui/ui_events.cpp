@@ -1,6 +1,149 @@
-// Placeholder until the UI widgets land.
+// Button presses and clicks, and list drags, from the frame's touches.
 #include "engine/ui/ui_events.h"
 
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/io/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/scroll_list.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_rect.h"
+
 namespace engine {
-void UiEvents::process() { (void)m_world; }
+
+namespace {
+
+bool catches_taps(const UiDrawItem& item) {
+    if (item.image && item.image->raycast_target) return true;
+    if (item.text && item.text->raycast_target) return true;
+    auto* b = item.rect->object()->get_component<Button>();
+    return b && b->enabled();
+}
+
+const Touch* find_touch(const Input& in, int finger) {
+    for (const Touch& t : in.touches())
+        if (t.finger_id == finger) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+UiEvents::Hit UiEvents::hit_test(glm::vec2 screen_point) const {
+    const std::vector<UiDrawItem> items = build_ui_draw_list(m_world);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const glm::vec2 p = it->fit.to_canvas(screen_point);
+        if (!it->box.contains(p) || (it->clip && !it->clip->contains(p)) || !catches_taps(*it)) continue;
+        // The topmost catcher decides; the tap goes to the button and the list it belongs to.
+        Hit hit;
+        for (SceneObject* o = it->rect->object(); o; o = o->parent()) {
+            if (!hit.button)
+                if (auto* b = o->get_component<Button>(); b && b->enabled()) hit.button = b;
+            if (!hit.list)
+                if (auto* l = o->get_component<ScrollList>(); l && l->enabled()) hit.list = l;
+        }
+        return hit;
+    }
+    return {};
+}
+
+Button* UiEvents::find_button_at(glm::vec2 screen_point) const {
+    Button* b = hit_test(screen_point).button;
+    return b && b->interactable && b->is_active_and_enabled() ? b : nullptr;
+}
+
+void UiEvents::process() {
+    const Input& in = m_world.input;
+    if (m_tracking && !m_from_mouse) {
+        const Touch* t = find_touch(in, m_finger);
+        if (!t) {
+            end(m_last, true);
+        } else if (t->phase == TouchPhase::Began) {
+            end(m_last, true);  // the finger went down again: a new touch
+        } else if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) {
+            move(t->position);
+            end(t->position, t->phase == TouchPhase::Canceled);
+        } else {
+            move(t->position);
+        }
+    } else if (m_tracking) {
+        const glm::vec2 p = in.pointer_position();
+        move(p);
+        if (in.mouse_button_up(0) || !in.mouse_button(0)) end(p, false);
+    }
+    if (m_tracking) return;
+    for (const Touch& t : in.touches()) {
+        if (t.phase != TouchPhase::Began) continue;
+        m_from_mouse = false;
+        m_finger = t.finger_id;
+        begin(t.position);
+        return;
+    }
+    if (in.touch_count() == 0 && in.mouse_button_down(0)) {
+        m_from_mouse = true;
+        begin(in.pointer_position());
+    }
+}
+
+void UiEvents::begin(glm::vec2 p) {
+    m_tracking = true;
+    m_dragging = false;
+    m_start = m_last = p;
+    const Hit hit = hit_test(p);
+    m_list = hit.list;
+    if (hit.button && hit.button->interactable && hit.button->is_active_and_enabled()) {
+        m_pressed = hit.button;
+        hit.button->m_pressed = true;
+    }
+}
+
+void UiEvents::move(glm::vec2 p) {
+    const glm::vec2 from = m_last;
+    m_last = p;
+    ScrollList* list = m_list.get();
+    if (!list || !list->is_active_and_enabled()) return;
+    glm::vec2 moved = p - from;
+    if (!m_dragging) {
+        const float threshold = drag_threshold * std::max(m_world.screen.dpi, 1.0f) / 160.0f;
+        if (glm::length(p - m_start) <= threshold) return;
+        // From here the touch belongs to the list, which follows the finger from where it went down.
+        m_dragging = true;
+        release_press();
+        moved = p - m_start;
+    }
+    const auto* box = list->object()->get_component<UiRect>();
+    const Canvas* canvas = box ? box->canvas() : nullptr;
+    const float pixels_per_unit = canvas ? std::max(canvas->scale(), 1e-3f) : 1.0f;
+    list->scroll_by(moved.y / pixels_per_unit);
+}
+
+void UiEvents::end(glm::vec2 p, bool canceled) {
+    Button* pressed = m_pressed.get();
+    const bool click = pressed && !canceled && !m_dragging && hit_test(p).button == pressed;
+    release_press();
+    m_tracking = false;
+    m_dragging = false;
+    m_list = nullptr;
+    if (click) pressed->click();
+}
+
+void UiEvents::release_press() {
+    if (Button* b = m_pressed.get()) b->m_pressed = false;
+    m_pressed = nullptr;
+}
+
+glm::vec2 UiEvents::screen_center_of(const UiRect& rect) { return rect.screen_rect().center(); }
+
+glm::vec2 UiEvents::screen_center_of(const SceneObject& object) {
+    if (auto* r = object.get_component<UiRect>()) return screen_center_of(*r);
+    log::warning("UI: " + object.name() + " has no UiRect; tapping the middle of the screen");
+    const World* w = object.world();
+    if (!w) return {270.0f, 480.0f};
+    return {static_cast<float>(w->screen.width) * 0.5f, static_cast<float>(w->screen.height) * 0.5f};
+}
+
 }  // namespace engine

@@ -1,0 +1,90 @@
+// Pictures of the assets folder, decoded once per path on first use.
+#include "engine/render/sprite.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "engine/io/log.h"
+
+#ifndef TUMBLEROO_ASSETS_DIR
+#define TUMBLEROO_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+
+namespace {
+
+std::string& assets_root_override() {
+    static std::string path;
+    return path;
+}
+
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> serial{1};
+    return serial++;
+}
+
+// Weak entries: a picture nobody shows any more is freed; the next load decodes it again.
+std::map<std::string, std::weak_ptr<Sprite>>& sprite_cache() {
+    static std::map<std::string, std::weak_ptr<Sprite>> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::string assets_root() {
+    const std::string& p = assets_root_override();
+    return p.empty() ? std::string(TUMBLEROO_ASSETS_DIR) : p;
+}
+
+void set_assets_root(std::string path) {
+    assets_root_override() = std::move(path);
+    sprite_cache().clear();
+}
+
+std::shared_ptr<Sprite> Sprite::load(const std::string& asset_path) {
+    auto& cache = sprite_cache();
+    if (auto it = cache.find(asset_path); it != cache.end())
+        if (auto sprite = it->second.lock()) return sprite;
+    auto sprite = std::make_shared<Sprite>(asset_path);
+    cache[asset_path] = sprite;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::from_picture(std::string name, Picture picture) {
+    auto sprite = std::make_shared<Sprite>(std::move(name));
+    sprite->m_picture = std::move(picture);
+    sprite->m_decoded = true;
+    return sprite;
+}
+
+Sprite::Sprite(std::string asset_path) : m_path(std::move(asset_path)), m_serial(next_serial()) {}
+
+const Picture& Sprite::picture() const {
+    if (m_decoded) return m_picture;
+    m_decoded = true;
+    const std::string full = assets_root() + "/" + m_path;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        log::error("Picture not found: " + full);
+        return m_picture;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!decode_picture(bytes, m_picture, &error)) log::error("Picture " + full + " unreadable: " + error);
+    return m_picture;
+}
+
+glm::ivec2 Sprite::pixel_size() const {
+    const Picture& p = picture();
+    return p.empty() ? glm::ivec2(0) : glm::ivec2(p.width, p.height);
+}
+
+float Sprite::aspect() const {
+    const Picture& p = picture();
+    return p.empty() ? 1.0f : static_cast<float>(p.width) / static_cast<float>(p.height);
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// Button clicks and the tint of its picture.
+#include "engine/ui/button.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/image.h"
+
+namespace engine {
+
+bool Button::click() {
+    if (!interactable || !is_active_and_enabled()) return false;
+    on_click.invoke();
+    return true;
+}
+
+Color Button::tint() const {
+    if (!interactable) return disabled_color;
+    return m_pressed ? pressed_color : normal_color;
+}
+
+Image* Button::graphic() const {
+    if (target_graphic) return target_graphic;
+    return object() ? object()->get_component<Image>() : nullptr;
+}
+
+void Button::remap(const RefMap& map) {
+    map.remap(target_graphic);
+    on_click.remap(map);
+}
+
+}  // namespace engine

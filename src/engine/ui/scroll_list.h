@@ -1,0 +1,43 @@
+// A vertical list that stacks the rows of its content and scrolls them by dragging (the menu's song lists).
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/render/callbacks.h"
+
+namespace engine {
+
+class SceneObject;
+
+// The list's own UiRect is the viewport. Every frame (late update) the shown children of `content` that have a
+// UiRect are stacked from the top of the viewport down, `spacing` apart, each at its own height, centred
+// horizontally at their anchored x; the content's box is sized to hold them. The scroll offset is how far the
+// rows have been pushed up, kept between 0 and max_scroll().
+class ScrollList : public ComponentOf<ScrollList> {
+public:
+    SceneObject* content = nullptr;  // the rows' parent; null: the list's own object
+    float spacing = 0.0f;            // canvas units between rows
+    float padding_top = 0.0f;
+    float padding_bottom = 0.0f;
+    bool clip = true;                // rows are drawn and hit only inside the viewport
+    Callbacks on_scroll;             // after the offset changes
+
+    float scroll_offset() const { return m_offset; }
+    // Clamps to 0 .. max_scroll(); runs on_scroll when the offset changes.
+    void set_scroll_offset(float offset);
+    // Positive moves the rows up (a finger dragged up).
+    void scroll_by(float canvas_units) { set_scroll_offset(m_offset + canvas_units); }
+    // Height of the stacked rows with spacing and padding.
+    float content_height() const;
+    float max_scroll() const;
+    // Stacks the rows now (also done every late update).
+    void layout();
+
+    void on_late_update() override { layout(); }
+    void remap(const RefMap& map) override;
+
+private:
+    SceneObject* content_object() const;
+    float m_offset = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+// The UI elements in drawing order (back to front), shared by the renderer and by tap hit tests.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/render/color.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+class UiRect;
+class Image;
+class Text;
+class Button;
+class ScrollList;
+
+struct UiDrawItem {
+    UiRect* rect = nullptr;
+    Image* image = nullptr;     // shown and enabled, else null
+    Text* text = nullptr;       // shown, enabled, non-empty, else null
+    CanvasFit fit;              // of the element's canvas
+    int canvas_sort_order = 0;
+    Rect box;                   // drawn box in canvas units
+    std::optional<Rect> clip;   // canvas units: draw and hit only inside (rows of a ScrollList)
+    Color image_tint = k_white; // a Button's state tint for `image` (multiply with image->color)
+};
+
+// Every shown UiRect under a shown Canvas, canvases in sort_order (ties in hierarchy order), each canvas's
+// elements depth first in child order: later items draw over earlier ones. A canvas below another canvas
+// draws as its own canvas. Pointers are valid until objects change (build it again each frame).
+std::vector<UiDrawItem> build_ui_draw_list(const World& world);
+
+}  // namespace engine

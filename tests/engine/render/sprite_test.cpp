@@ -1,0 +1,50 @@
+// Pictures of the assets folder: decoded on first use, shared by path, and a plain fallback for bad files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/io/log.h"
+#include "engine/render/sprite.h"
+
+namespace {
+
+struct SpriteLoad : ::testing::Test {
+    std::vector<std::string> errors;
+    int sub = engine::log::subscribe([this](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    SpriteLoad() { engine::set_assets_root(TUMBLEROO_TEST_DATA); }
+    ~SpriteLoad() override {
+        engine::set_assets_root({});
+        engine::log::unsubscribe(sub);
+    }
+};
+
+TEST_F(SpriteLoad, PicturesDecodeOnFirstUseAndBadFilesGiveAnEmptyPictureWithOneError) {
+    struct Case {
+        const char* name;
+        const char* path;
+        glm::ivec2 size;
+        float aspect;
+        std::size_t errors;
+    } cases[] = {
+        {"png", "pixels_3x2.png", {3, 2}, 1.5f, 0},
+        {"jpeg", "solid_8x4.jpg", {8, 4}, 2.0f, 0},
+        {"missing file", "no_such_picture.png", {0, 0}, 1.0f, 1},
+        {"not a picture", "tone_1s.mp3", {0, 0}, 1.0f, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        auto sprite = engine::Sprite::load(c.path);
+        EXPECT_FALSE(sprite->is_decoded());
+        EXPECT_EQ(sprite->pixel_size(), c.size);
+        EXPECT_FLOAT_EQ(sprite->aspect(), c.aspect);
+        sprite->picture();  // decoded once: no second error
+        EXPECT_EQ(errors.size(), c.errors);
+        EXPECT_EQ(engine::Sprite::load(c.path), sprite);  // one Sprite per path while held
+    }
+}
+
+}  // namespace
