@@ -117,6 +117,7 @@ void Autoplayer::after_frame() {
             if (state == GameState::End) {
                 lift();
                 m_phase = Phase::Fallen;
+                m_answered_offer = false;
                 return;
             }
             break;
@@ -126,12 +127,15 @@ void Autoplayer::after_frame() {
                 m_phase = Phase::WaitForStart;
                 return;
             }
-            if (!shown(ui->pn_revival)) return;
+            // One answer per offer: the video's result arrives a frame or more after the tap.
+            if (!shown(ui->pn_revival) || m_answered_offer) return;
             if (m_plan.decline) {
-                if (shown(ui->btn_norevival)) tap_button(ui->btn_norevival);
+                if (!shown(ui->btn_norevival)) return;
+                tap_button(ui->btn_norevival);
             } else {
                 tap_button(ui->pn_revival, ui->btn_norevival);
             }
+            m_answered_offer = true;
             return;
         default: return;
     }

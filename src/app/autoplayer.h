@@ -76,6 +76,7 @@ private:
     int m_tap_frames = 0;  // frames left in a tap (down, then up)
     glm::vec2 m_tap_at{0.0f};
     bool m_missed = false;
+    bool m_answered_offer = false;
     bool m_won = false;
     int m_revivals = 0;
     int m_landings = 0;
