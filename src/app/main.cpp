@@ -2,12 +2,20 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/app_options.h"
 #include "app/autoplayer.h"
 #include "app/game_app.h"
+#include "engine/audio/audio_player.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
+#include "gameplay/game_manager.h"
+#include "sdk/sdk_settings.h"
+#if TUMBLEROO_HAS_DESKTOP
+#include "engine/desktop/audio/sdl_audio_output.h"
+#include "engine/desktop/desktop_backend.h"
+#endif
 
 namespace {
 
@@ -57,6 +65,62 @@ int run_headless(const AppOptions& options) {
     return player.reached_results() ? 0 : 1;
 }
 
+#if TUMBLEROO_HAS_DESKTOP
+class WindowTouches : public TouchSink {
+public:
+    explicit WindowTouches(engine::DesktopBackend& desk) : m_desk(desk) {}
+    void finger_down(glm::vec2 p) override { m_desk.finger_down(p); }
+    void finger_move(glm::vec2 p) override { m_desk.finger_move(p); }
+    void finger_up(glm::vec2 p) override { m_desk.finger_up(p); }
+
+private:
+    engine::DesktopBackend& m_desk;
+};
+
+double song_time() {
+    Game_Manager* gm = Game_Manager::Instance();
+    return gm && gm->audio ? gm->audio->time() : 0.0;
+}
+
+// The game in a window. Returns nullopt when no window can be opened (the caller runs headless instead).
+std::optional<int> run_window(const AppOptions& options) {
+    engine::DesktopBackend desk;
+    engine::DesktopConfig config;
+    config.window_width = options.width;
+    config.window_height = options.height;
+    config.ads_enabled = options.ads;
+    // Nobody needs to focus a window the autoplayer plays in.
+    config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
+    if (!desk.open(config)) return std::nullopt;
+    if (auto audio = engine::SdlAudioOutput::open()) desk.adopt_audio_output(std::move(audio));
+
+    GameApp app(options);
+    // The desktop's simulated services library answers on the Java bridge like the real one.
+    if (desk.simulated_services()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    app.start(desk.world());
+    WindowTouches touches(desk);
+    std::optional<Autoplayer> player;
+    if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
+    bool summary_printed = false;
+    while (desk.frame()) {
+        if (player) {
+            player->after_frame();
+            if (player->finished() && !summary_printed) {
+                std::printf("%s\n", player->summary().to_json().c_str());
+                std::fflush(stdout);
+                summary_printed = true;
+            }
+        }
+        if (options.screenshot && song_time() >= options.screenshot_at) {
+            bool ok = desk.save_screenshot(*options.screenshot);
+            app.quit(desk.world());
+            return ok ? 0 : 1;
+        }
+    }
+    return 0;  // the window was closed: "app quits" has been raised and the record saved
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +128,12 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
     if (options->headless) return run_headless(*options);
-    std::fprintf(stderr, "The window is not built yet on this machine: running headless.\n");
+#if TUMBLEROO_HAS_DESKTOP
+    if (auto code = run_window(*options)) return *code;
+    std::fprintf(stderr, "No window could be opened: running headless.\n");
+#else
+    std::fprintf(stderr, "This build has no window: running headless.\n");
+#endif
     options->headless = true;
     return run_headless(*options);
 }
