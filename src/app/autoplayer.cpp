@@ -16,11 +16,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "gameplay/game_manager.h"
+#include "ingame_ui/end_game_manager.h"
 #include "ingame_ui/game_ui.h"
 
 namespace {
 
 constexpr int k_max_wait_frames = 50 * 60 * 5;  // five minutes of game frames without progress: give up
+constexpr int k_results_settle_frames = 50;
 
 bool shown(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
 
@@ -93,8 +95,12 @@ void Autoplayer::after_frame() {
     observe_touchdowns();
 
     if (shown(ui->pn_endgame)) {
+        // The results book the stars when the count-up has ended: stay until then, and a second more.
         lift();
-        m_phase = Phase::Done;
+        m_phase = Phase::Results;
+        EndGame_Manager* results = EndGame_Manager::Instance();
+        if (results && results->score >= ui->Score && ++m_results_frames > k_results_settle_frames)
+            m_phase = Phase::Done;
         return;
     }
     if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");

@@ -48,7 +48,7 @@ public:
 
     // Call once per frame, after the frame has run: observes the game and queues the next frame's touches.
     void after_frame();
-    // The results panel has opened (or the run cannot go on).
+    // The results panel has opened and finished counting (or the run cannot go on).
     bool finished() const { return m_phase == Phase::Done || m_phase == Phase::Stuck; }
     bool reached_results() const { return m_phase == Phase::Done; }
     const std::string& stuck_reason() const { return m_stuck_reason; }
@@ -56,7 +56,7 @@ public:
     void set_wall_ms(double ms) { m_wall_ms = ms; }
 
 private:
-    enum class Phase { WaitForStart, Tapping, Playing, Fallen, Done, Stuck };
+    enum class Phase { WaitForStart, Tapping, Playing, Fallen, Results, Done, Stuck };
 
     void tap_button(engine::SceneObject* holder, engine::SceneObject* skip = nullptr);
     void steer();
@@ -84,6 +84,7 @@ private:
     int m_last_state = 0;
     bool m_first_touchdown_seen = false;
     int m_wait_frames = 0;
+    int m_results_frames = 0;
     double m_max_error = 0.0;
     double m_sum_error = 0.0;
     int m_errors = 0;
