@@ -1,0 +1,90 @@
+// The manager's loading routines: the song's beat map and audio, from the songs folder.
+#include <fmt/format.h>
+
+#include "data/database.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_player.h"
+#include "engine/io/asset_loader.h"
+#include "engine/io/log.h"
+#include "gameplay/beat_map.h"
+#include "gameplay/game_manager.h"
+
+const baseSong* Game_Manager::song_to_play() const {
+    database* data = database::Instance.get();
+    if (!data) {
+        engine::log::error("Game_Manager: no player data holder; no song to load");
+        return nullptr;
+    }
+    const int index = data->dataConfig.lastSongPlay;
+    const baseSong* song = data->find_song(index);
+    if (!song) engine::log::error(fmt::format("Game_Manager: song {} is not in the song catalogue", index));
+    return song;
+}
+
+void Game_Manager::song_load_failed(const std::string& reason) {
+    m_load_failed = true;
+    // The player's message ("Song load fail!") belongs to the menu's message panel; the reason is for us.
+    engine::log::error("Song load fail! " + reason);
+}
+
+void Game_Manager::ReadFileToArray() {
+    // A newer load replaces one still under way, so a slow old map can never build over the new song.
+    stop_routine("ReadTextFile");
+    m_map_ready = false;
+    m_load_failed = false;
+    const baseSong* song = song_to_play();
+    if (!song) {
+        nodes.clear();
+        song_load_failed("no song to play");
+        return;
+    }
+    start_routine(ReadTextFile(song->Nameid + ".txt"), "ReadTextFile");
+}
+
+void Game_Manager::ReadSong() {
+    stop_routine("ReadSoundFile");
+    m_audio_ready = false;
+    const baseSong* song = song_to_play();
+    if (!song) return;  // already reported by ReadFileToArray
+    start_routine(ReadSoundFile(song->Nameid + ".mp3"), "ReadSoundFile");
+}
+
+engine::Routine Game_Manager::ReadTextFile(std::string name) {
+    auto request = engine::asset_loader().load_text(engine::streaming_assets_path() + "/" + name);
+    co_await engine::wait_load(request);
+    if (!request->ok()) {
+        nodes.clear();
+        song_load_failed(fmt::format("Beat map {}: {}", name, request->error()));
+        co_return;
+    }
+    BeatMap map = parse_beat_map(request->text(), name);
+    if (!map.ok()) {
+        nodes.clear();
+        song_load_failed(map.error);
+        co_return;
+    }
+    nodes.assign(map.times.size(), Node{});
+    for (std::size_t i = 0; i < map.times.size(); ++i) nodes[i].time = map.times[i];
+    Init_nodeFirst();
+    Init_Postar();
+    Init_Posdimond();
+    Init_posnextBG();
+    m_map_ready = true;
+}
+
+engine::Routine Game_Manager::ReadSoundFile(std::string name) {
+    auto request = engine::asset_loader().load_audio_clip(engine::streaming_assets_path() + "/" + name);
+    co_await engine::wait_load(request);
+    if (!request->ok() || !request->audio_clip()) {
+        song_load_failed(fmt::format("Song audio {}: {}", name,
+                                     request->error().empty() ? std::string("no audio in the file") : request->error()));
+        co_return;
+    }
+    if (audio) {
+        // Stopped first so the new clip starts from its beginning, whatever the last run left behind.
+        audio->stop();
+        audio->set_clip(request->audio_clip());
+        audio->spatial = true;
+    }
+    m_audio_ready = audio != nullptr;
+}

@@ -1,0 +1,43 @@
+// The menu's song audio loads, through the asset loader.
+#include "gameplay/read_data_song.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/audio/audio_player.h"
+#include "engine/io/asset_loader.h"
+#include "engine/io/log.h"
+
+std::string ReadDataSong::Load_txtMap(const std::string& FileName) {
+    return engine::streaming_assets_path() + "/" + FileName + ".txt";
+}
+
+void ReadDataSong::on_start() { Instance = this; }
+
+void ReadDataSong::ClipCurrent(const std::string& FileName, engine::AudioPlayer* Aud, bool Isplay) {
+    if (Aud) Aud->stop();
+    start_routine(GetAudioClip(engine::streaming_assets_path() + "/" + FileName + ".mp3",
+                               engine::Handle<engine::AudioPlayer>(Aud), Isplay));
+}
+
+engine::Routine ReadDataSong::GetAudioClip(std::string url, engine::Handle<engine::AudioPlayer> Aud, bool Isplay) {
+    auto request = engine::asset_loader().load_audio_clip(url);
+    co_await engine::wait_load(request);
+    if (request->byte_count() == 0) {
+        engine::log::warning("Not Found");
+        co_return;
+    }
+    try {
+        if (!request->audio_clip()) throw std::runtime_error(request->error());
+        if (!Aud) throw std::runtime_error("the audio player is gone");
+        Aud->set_clip(request->audio_clip());
+        Aud->spatial = true;
+        if (Isplay) {
+            Aud->play();
+        } else {
+            Aud->pause();
+        }
+    } catch (const std::exception& e) {
+        engine::log::error(std::string("Data load Failed : ") + e.what());
+    }
+}
