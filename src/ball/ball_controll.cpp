@@ -2,6 +2,8 @@
 #include "ball/ball_controll.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/ref_map.h"
@@ -52,15 +54,17 @@ void Ball_Controll::OnJumpUp() {
         return;
     }
     const double now = manager->audio ? manager->audio->time() : 0.0;
-    start_hop(j, static_cast<float>(static_cast<double>(manager->nodes[static_cast<std::size_t>(j)].time) - now));
+    start_hop(j, static_cast<double>(manager->nodes[static_cast<std::size_t>(j)].time) - now);
 }
 
-void Ball_Controll::start_hop(int target, float duration) {
+void Ball_Controll::start_hop(int target, double duration) {
     // A song already at or past the beat lands at once: zero-length tweens end in this frame's tween pass,
-    // at this same moment, after the touchdown now running (if any) has finished. Other hops last a hair
-    // longer than the gap: the tweens count as ended up to k_time_epsilon before their end, and a touchdown
-    // must never come before its beat.
-    const float t = duration > 0.0f ? duration + static_cast<float>(2.0 * engine::k_time_epsilon) : 0.0f;
+    // at this same moment, after the touchdown now running (if any) has finished. Other hops round their
+    // float duration up (halving a float is exact), so a touchdown never comes before its beat, and by less
+    // than a microsecond after it.
+    const float t = duration > 0.0 ? std::nextafter(static_cast<float>(duration + engine::k_tween_epsilon),
+                                                    std::numeric_limits<float>::infinity())
+                                   : 0.0f;
     engine::SceneObject& body = *object();
     isJump = true;
     time2Node = t;

@@ -64,7 +64,7 @@ public:
     void HandleMove(engine::SceneObject* tranf, float value, float _Speed);
 
 private:
-    void start_hop(int target, float duration);
+    void start_hop(int target, double duration);
     void touch_down();
     glm::vec3 finger_world_point() const;
 

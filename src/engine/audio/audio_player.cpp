@@ -8,6 +8,8 @@
 
 namespace engine {
 
+AudioPlayer::AudioPlayer() = default;
+
 AudioPlayer::AudioPlayer(const AudioPlayer& other)
     : ComponentOf<AudioPlayer>(other),
       volume(other.volume),

@@ -12,7 +12,7 @@ class AudioVoice;
 
 class AudioPlayer : public ComponentOf<AudioPlayer> {
 public:
-    AudioPlayer() = default;
+    AudioPlayer();
     AudioPlayer(const AudioPlayer& other);
     ~AudioPlayer() override;
 

@@ -3,8 +3,11 @@
 
 namespace engine {
 
-// Frame times are floats summed into doubles: deadlines within a microsecond count as reached.
+// Frame times are summed in double, but waits and delays are given as floats (0.1f is not 0.1): a deadline
+// within a microsecond of the frame's time counts as reached.
 inline constexpr double k_time_epsilon = 1e-6;
+// Tweens end exactly when their time is up (the sums are double); only rounding of those sums is forgiven.
+inline constexpr double k_tween_epsilon = 1e-9;
 
 struct Time {
     float delta_time = 0.0f;           // seconds of game time this frame (scaled)

@@ -16,6 +16,7 @@ public:
         m_clip = std::move(clip);
         m_playing = false;
         m_position = 0.0;
+        m_seek = 0.0;  // a new clip starts at its beginning
     }
     void play() override {
         if (!m_clip) return;

@@ -114,7 +114,7 @@ void TweenSystem::step(double delta_seconds) {
         }
         if (!m_tweens[i].fresh) m_tweens[i].elapsed += delta_seconds;
         Tween& t = m_tweens[i];
-        if (t.elapsed + k_time_epsilon < t.duration) {
+        if (t.elapsed + k_tween_epsilon < t.duration) {
             apply(t, *obj, static_cast<float>(t.elapsed / t.duration));
             continue;
         }

@@ -36,7 +36,7 @@ public:
 };
 
 struct Routines : ::testing::Test {
-    engine::HeadlessBackend hb{{.step_seconds = 0.02f}};
+    engine::HeadlessBackend hb{{.step_seconds = 0.02}};
     engine::World& world = hb.world();
     Ticker* ticker = nullptr;
     void SetUp() override {

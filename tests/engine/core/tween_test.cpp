@@ -36,7 +36,7 @@ TEST(Ease, EveryEaseStartsAtZeroEndsAtOneAndPassesItsMiddle) {
 }
 
 struct Tweens : ::testing::Test {
-    engine::HeadlessBackend hb{{.step_seconds = 0.02f}};
+    engine::HeadlessBackend hb{{.step_seconds = 0.02}};
     engine::World& world = hb.world();
     engine::SceneObject* ball = nullptr;
     void SetUp() override { ball = world.create_scene("S").create_object("ball"); }
@@ -44,13 +44,17 @@ struct Tweens : ::testing::Test {
 
 TEST_F(Tweens, MoveOneAxisLeavesTheOthersToOtherTweens) {
     int done = 0;
-    engine::tween::move_y(*ball, 2.0f, 0.1f).set_ease(engine::Ease::Linear).on_complete([&] { ++done; });
-    engine::tween::move_z(*ball, 10.0f, 0.2f).set_ease(engine::Ease::Linear);
-    hb.step(5);
+    // 0.125 and 0.25 are exact in binary, unlike 0.1f: a tween lasts exactly the float it is given.
+    engine::tween::move_y(*ball, 2.0f, 0.125f).set_ease(engine::Ease::Linear).on_complete([&] { ++done; });
+    engine::tween::move_z(*ball, 10.0f, 0.25f).set_ease(engine::Ease::Linear);
+    hb.set_step(1.0 / 64.0);
+    hb.step(7);
+    EXPECT_EQ(done, 0);
+    hb.step(1);
     EXPECT_NEAR(ball->world_position().y, 2.0f, 1e-5f);
     EXPECT_NEAR(ball->world_position().z, 5.0f, 1e-4f);
     EXPECT_EQ(done, 1);
-    hb.step(5);
+    hb.step(8);
     EXPECT_NEAR(ball->world_position().z, 10.0f, 1e-5f);
     EXPECT_EQ(done, 1);
 }

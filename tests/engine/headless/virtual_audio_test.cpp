@@ -10,7 +10,7 @@
 namespace {
 
 TEST(VirtualAudioClock, FollowsPlayPauseResumeAndStopExactly) {
-    engine::HeadlessBackend hb{{.step_seconds = 0.02f}};
+    engine::HeadlessBackend hb{{.step_seconds = 0.02}};
     auto* player = hb.world().create_scene("S").create_object("song")->add_component<engine::AudioPlayer>();
     player->set_clip(engine::AudioClip::from_samples("s", 1000, 1, std::vector<float>(3000, 0.0f)));  // 3 s
 

@@ -21,7 +21,7 @@ public:
 };
 
 struct AnimatorPlay : ::testing::Test {
-    engine::HeadlessBackend hb{{.step_seconds = 0.1f}};
+    engine::HeadlessBackend hb{{.step_seconds = 0.1}};
     engine::World& world = hb.world();
     engine::Scene& scene = world.create_scene("S");
     std::vector<std::string> warnings;
@@ -115,7 +115,7 @@ TEST_F(AnimatorPlay, CopiedAnimatorCallsTheCopysComponent) {
 }
 
 TEST(ParticleEffectPlay, PlayRestartsTheBurstAndItEndsAfterItsLifetime) {
-    engine::HeadlessBackend hb{{.step_seconds = 0.1f}};
+    engine::HeadlessBackend hb{{.step_seconds = 0.1}};
     auto* o = hb.world().create_scene("S").create_object("tile_fx");
     auto* fx = o->add_component<engine::ParticleEffect>();
     fx->duration = 0.1f;

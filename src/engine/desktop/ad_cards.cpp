@@ -1,0 +1,234 @@
+// The ad cards: a dark full-screen veil, a rounded card with a countdown ring or a promotion, and a close button.
+#include "engine/desktop/ad_cards.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+
+// Counts the video card down with real frame time (a paused game does not freeze an ad).
+class AdCardDriver : public ComponentOf<AdCardDriver> {
+public:
+    AdCards* owner = nullptr;
+    void on_update() override {
+        if (owner) owner->tick(world().time.unscaled_delta_time);
+    }
+};
+
+namespace {
+
+const Color k_veil{0.04f, 0.03f, 0.09f, 0.94f};
+const Color k_card{0.22f, 0.15f, 0.42f, 1.0f};
+const Color k_card_top{0.33f, 0.22f, 0.58f, 1.0f};
+const Color k_accent{1.0f, 0.78f, 0.26f, 1.0f};
+const Color k_soft{1.0f, 1.0f, 1.0f, 0.14f};
+const Color k_text{1.0f, 1.0f, 1.0f, 1.0f};
+const Color k_muted{0.86f, 0.82f, 0.96f, 1.0f};
+
+SceneObject* box(SceneObject* parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    SceneObject* o = parent->create_child(name);
+    o->add_component<UiRect>()->place(anchor, position, size);
+    return o;
+}
+
+Image* fill(SceneObject* o, Color color, bool catches_taps = false) {
+    auto* image = o->add_component<Image>();
+    image->color = color;
+    image->raycast_target = catches_taps;
+    return image;
+}
+
+Text* label(SceneObject* o, std::string text, float size, Color color, bool bold) {
+    auto* t = o->add_component<Text>();
+    t->set_text(std::move(text));
+    t->font_size = size;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+}  // namespace
+
+AdCards::AdCards(World& world) : m_world(world) {}
+
+AdCards::~AdCards() {
+    if (SceneObject* root = m_root.get()) {
+        if (auto* d = m_driver_handle.get()) d->owner = nullptr;
+        root->set_active(false);
+        m_world.destroy(root);
+    }
+}
+
+void AdCards::build() {
+    if (m_root) return;
+    SceneObject* root = m_world.create_object("AdOverlay");
+    m_world.keep_across_loads(root);
+    auto* canvas = root->add_component<Canvas>();
+    canvas->sort_order = k_sort_order;
+    root->add_component<UiRect>()->stretch();
+    auto* driver = root->add_component<AdCardDriver>();
+    driver->owner = this;
+    m_driver_handle = Handle<AdCardDriver>(driver);
+
+    // The veil covers the whole screen and catches every tap: the game underneath waits.
+    SceneObject* veil = root->create_child("Veil");
+    veil->add_component<UiRect>()->stretch();
+    fill(veil, k_veil, true);
+
+    // Boxes anchored at the card's top are placed by their top edge, those at its foot by their bottom edge.
+    SceneObject* card = box(veil, "Card", {0.5f, 0.5f}, {0.0f, 10.0f}, {450.0f, 640.0f});
+    fill(card, k_card);
+    SceneObject* band = box(card, "Band", {0.5f, 1.0f}, {0.0f, 0.0f}, {450.0f, 230.0f});
+    fill(band, k_card_top);
+    m_card = Handle<SceneObject>(card);
+
+    SceneObject* kind = box(card, "Kind", {0.5f, 1.0f}, {0.0f, -26.0f}, {300.0f, 30.0f});
+    m_kind = Handle<Text>(label(kind, "AD", 20.0f, k_muted, true));
+    SceneObject* title = box(card, "Title", {0.5f, 1.0f}, {0.0f, -70.0f}, {420.0f, 60.0f});
+    m_title = Handle<Text>(label(title, "Tumbleroo", 42.0f, k_text, true));
+    SceneObject* slogan = box(card, "Slogan", {0.5f, 1.0f}, {0.0f, -134.0f}, {400.0f, 40.0f});
+    m_slogan = Handle<Text>(label(slogan, "Hop to the beat", 24.0f, k_muted, false));
+
+    // The countdown ring: an accent disc filled radially, a card-coloured disc inside it, the seconds on top.
+    SceneObject* ring = box(card, "Ring", {0.5f, 0.5f}, {0.0f, -40.0f}, {160.0f, 160.0f});
+    fill(ring, k_soft);
+    SceneObject* ring_fill = box(ring, "RingFill", {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 160.0f});
+    Image* arc = fill(ring_fill, k_accent);
+    arc->fill_method = FillMethod::Radial360;
+    arc->fill_origin = FillOrigin::Top;
+    arc->fill_clockwise = true;
+    m_ring_fill = Handle<Image>(arc);
+    SceneObject* hole = box(ring, "Hole", {0.5f, 0.5f}, {0.0f, 0.0f}, {132.0f, 132.0f});
+    fill(hole, k_card);
+    SceneObject* count = box(ring, "Count", {0.5f, 0.5f}, {0.0f, 0.0f}, {130.0f, 100.0f});
+    m_count = Handle<Text>(label(count, "3", 72.0f, k_text, true));
+    m_ring = Handle<SceneObject>(ring);
+
+    // The promotion's picture, drawn from discs: a glowing stage and a ball resting on it.
+    SceneObject* art = box(card, "Art", {0.5f, 0.5f}, {0.0f, -30.0f}, {150.0f, 150.0f});
+    fill(art, Color(k_accent.x, k_accent.y, k_accent.z, 0.22f));
+    SceneObject* stage = box(art, "Stage", {0.5f, 0.5f}, {0.0f, 0.0f}, {116.0f, 116.0f});
+    fill(stage, k_accent);
+    SceneObject* ball = box(art, "Ball", {0.5f, 0.5f}, {0.0f, 6.0f}, {62.0f, 62.0f});
+    fill(ball, Color(1.0f, 0.97f, 0.92f, 1.0f));
+    m_art = Handle<SceneObject>(art);
+
+    SceneObject* note = box(card, "Note", {0.5f, 0.0f}, {0.0f, 150.0f}, {400.0f, 40.0f});
+    m_note = Handle<Text>(label(note, "", 24.0f, k_muted, false));
+
+    // A progress bar along the card's foot.
+    SceneObject* track = box(card, "Track", {0.5f, 0.0f}, {0.0f, 86.0f}, {340.0f, 14.0f});
+    fill(track, k_soft);
+    SceneObject* bar = box(track, "Bar", {0.5f, 0.5f}, {0.0f, 0.0f}, {340.0f, 14.0f});
+    Image* bar_image = fill(bar, k_accent);
+    bar_image->fill_method = FillMethod::Horizontal;
+    bar_image->fill_origin = FillOrigin::Left;
+    m_bar = Handle<Image>(bar_image);
+
+    // The promotion's call to action: only a picture, as on a phone only the store would open.
+    SceneObject* pill = box(card, "Install", {0.5f, 0.0f}, {0.0f, 60.0f}, {260.0f, 64.0f});
+    fill(pill, k_accent);
+    SceneObject* pill_text = box(pill, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 64.0f});
+    label(pill_text, "INSTALL", 28.0f, Color(0.2f, 0.12f, 0.3f, 1.0f), true);
+    m_pill = Handle<SceneObject>(pill);
+
+    SceneObject* close = box(card, "Close", {1.0f, 1.0f}, {-22.0f, -22.0f}, {52.0f, 52.0f});
+    fill(close, Color(0.0f, 0.0f, 0.0f, 0.35f), true);
+    auto* button = close->add_component<Button>();
+    Handle<AdCardDriver> driver_handle = m_driver_handle;
+    button->on_click.add([driver_handle] {
+        if (auto* d = driver_handle.get(); d && d->owner) d->owner->close();
+    });
+    SceneObject* cross = box(close, "Cross", {0.5f, 0.5f}, {0.0f, 2.0f}, {52.0f, 52.0f});
+    label(cross, "\xC3\x97", 38.0f, k_text, true);  // U+00D7 multiplication sign
+    m_close = Handle<SceneObject>(close);
+
+    m_root = Handle<SceneObject>(root);
+    root->set_active(false);
+}
+
+void AdCards::show_video(const std::string& title, float seconds, std::function<void(bool finished)> done) {
+    build();
+    m_video = true;
+    m_total = std::max(seconds, 0.01f);
+    m_left = m_total;
+    m_done = std::move(done);
+    m_kind->set_text(title);
+    m_title->set_text("Tumbleroo");
+    m_slogan->set_text("Every beat, one hop");
+    m_ring->set_active(true);
+    m_bar->object()->parent()->set_active(true);
+    m_art->set_active(false);
+    m_pill->set_active(false);
+    m_showing = true;
+    refresh();
+    m_root->set_active(true);
+}
+
+void AdCards::show_interstitial(const std::string& title, std::function<void()> closed) {
+    build();
+    m_video = false;
+    m_total = m_left = 0.0f;
+    m_done = [closed = std::move(closed)](bool) {
+        if (closed) closed();
+    };
+    m_kind->set_text(title);
+    m_title->set_text("Tumbleroo Deluxe");
+    m_slogan->set_text("More songs, more balls");
+    m_note->set_text("Close with \xC3\x97 to play on");
+    m_ring->set_active(false);
+    m_bar->object()->parent()->set_active(false);
+    m_art->set_active(true);
+    m_pill->set_active(true);
+    m_showing = true;
+    m_root->set_active(true);
+}
+
+void AdCards::refresh() {
+    if (!m_video) return;
+    int whole = static_cast<int>(std::ceil(m_left - 1e-4f));
+    m_count->set_text(std::to_string(std::max(whole, 0)));
+    m_note->set_text(whole > 0 ? fmt::format("Reward in {} s", whole) : "Reward granted");
+    float done = 1.0f - m_left / m_total;
+    m_ring_fill->fill_amount = 1.0f - done;
+    m_bar->fill_amount = done;
+}
+
+void AdCards::tick(float seconds) {
+    if (!m_showing || !m_video) return;
+    m_left = std::max(0.0f, m_left - seconds);
+    refresh();
+    if (m_left <= 0.0f) finish(true);
+}
+
+bool AdCards::showing() const { return m_showing; }
+
+void AdCards::close() {
+    if (m_showing) finish(false);
+}
+
+float AdCards::seconds_left() const { return m_showing && m_video ? m_left : 0.0f; }
+
+SceneObject* AdCards::overlay() const { return m_root.get(); }
+
+SceneObject* AdCards::close_button() const { return m_close.get(); }
+
+void AdCards::finish(bool finished) {
+    m_showing = false;
+    if (SceneObject* root = m_root.get()) root->set_active(false);
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    if (done) done(finished);
+}
+
+}  // namespace engine

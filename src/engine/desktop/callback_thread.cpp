@@ -1,0 +1,68 @@
+// The delayed-call thread.
+#include "engine/desktop/callback_thread.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/io/log.h"
+
+namespace engine {
+
+CallbackThread::CallbackThread() : m_thread([this] { run(); }) {}
+
+CallbackThread::~CallbackThread() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_items.clear();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void CallbackThread::post(std::chrono::steady_clock::duration delay, std::function<void()> fn) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push_back({std::chrono::steady_clock::now() + delay, m_next_order++, std::move(fn)});
+    }
+    m_wake.notify_all();
+}
+
+void CallbackThread::wait_idle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_stop || (m_items.empty() && !m_running_one); });
+}
+
+void CallbackThread::run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_items.empty()) {
+            m_idle.notify_all();
+            m_wake.wait(lock);
+            continue;
+        }
+        auto next = std::min_element(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (std::chrono::steady_clock::now() < next->due) {
+            m_wake.wait_until(lock, next->due);
+            continue;
+        }
+        std::function<void()> fn = std::move(next->fn);
+        m_items.erase(next);
+        m_running_one = true;
+        lock.unlock();
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            log::error(std::string("Services (simulated): a callback failed: ") + e.what());
+        } catch (...) {
+            log::error("Services (simulated): a callback failed");
+        }
+        lock.lock();
+        m_running_one = false;
+    }
+    m_idle.notify_all();
+}
+
+}  // namespace engine

@@ -1,0 +1,495 @@
+// The desktop frame: SDL events become input and app events, the world steps, the renderer draws, we pace.
+#include "engine/desktop/desktop_backend.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <vector>
+
+#include "engine/audio/audio_output.h"
+#include "engine/desktop/renderer.h"
+#include "engine/desktop/screenshot.h"
+#include "engine/io/asset_loader.h"
+#include "engine/io/log.h"
+#include "engine/platform/device.h"
+#include "engine/platform/java_bridge.h"
+#include "engine/platform/rewarded_ads.h"
+
+namespace engine {
+namespace {
+
+// SIGINT and SIGTERM end the app through the frame loop, so "app quits" runs and the record is saved.
+std::atomic<bool> g_signalled{false};
+extern "C" void on_quit_signal(int) { g_signalled.store(true); }
+
+struct SavedSignals {
+    struct sigaction interrupt {};
+    struct sigaction terminate {};
+};
+SavedSignals g_saved_signals;
+
+Key map_key(SDL_Keycode code, bool& known) {
+    known = true;
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: known = false; return Key::Escape;
+    }
+}
+
+int mouse_button_index(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+double seconds_between(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+// Input queued by the autoplayer or a test, and the bookkeeping of real fingers.
+struct DesktopBackend::Injected {
+    enum class Kind { Down, Move, Up, Key };
+    struct Event {
+        Kind kind;
+        glm::vec2 position{0.0f};
+        int finger = 0;
+        Key key = Key::Escape;
+        int frames_ahead = 0;  // 0: the next frame
+    };
+    std::vector<Event> events;
+    std::vector<Key> keys_to_release;
+    // A press and release inside one frame would never show the press: the release waits a frame.
+    std::vector<SDL_Event> deferred;
+    std::map<long long, int> finger_slots;  // SDL finger id -> our finger id (1..; 0 is the mouse)
+};
+
+DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()) { m_world.make_current(); }
+
+DesktopBackend::~DesktopBackend() {
+    if (m_hook) m_world.remove_frame_start_hook(m_hook);
+    if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
+    if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);
+    if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
+    m_renderer.reset();  // GL objects go while the context is still current
+    if (m_gl) SDL_GL_DeleteContext(m_gl);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_window || m_gl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (m_signals_installed) {
+        sigaction(SIGINT, &g_saved_signals.interrupt, nullptr);
+        sigaction(SIGTERM, &g_saved_signals.terminate, nullptr);
+    }
+}
+
+void DesktopBackend::adopt_audio_output(std::unique_ptr<AudioOutput> output) {
+    m_world.set_audio_output(output.get());
+    m_audio = std::move(output);
+}
+
+AssetLoader& DesktopBackend::loader() {
+    if (!m_loader) m_loader = std::make_unique<AssetLoader>();
+    return *m_loader;
+}
+
+bool DesktopBackend::open(const DesktopConfig& config) {
+    m_config = config;
+    m_open_counter = SDL_GetPerformanceCounter();
+    m_world.make_current();
+    m_world.screen.width = config.screen_width;
+    m_world.screen.height = config.screen_height;
+
+    if (config.install_asset_loader) set_asset_loader(&loader());
+    if (config.simulated_ads) {
+        m_rewarded = std::make_unique<SimulatedRewardedAds>(m_world, config.ads_enabled);
+        SimulatedServicesConfig services = config.services;
+        services.ads_enabled = config.ads_enabled;
+        m_services = std::make_unique<SimulatedServices>(m_world, std::move(services));
+        set_rewarded_ads(m_rewarded.get());
+        set_java_bridge(m_services.get());
+    }
+    m_hook = m_world.add_frame_start_hook([this] {
+        if (m_loader && m_config.install_asset_loader) m_loader->poll();
+        if (m_rewarded) m_rewarded->pump();
+        if (m_services) m_services->pump();
+    });
+
+    // Our own handlers: SDL's would only queue a quit event, and tests raise the signals directly.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Touches arrive as finger events; SDL's mouse copies of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!m_signals_installed) {
+        struct sigaction action {};
+        action.sa_handler = on_quit_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &g_saved_signals.interrupt);
+        sigaction(SIGTERM, &action, &g_saved_signals.terminate);
+        m_signals_installed = true;
+    }
+    g_signalled.store(false);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log::error(std::string("Desktop: no video driver: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                config.window_width, config.window_height, flags);
+    if (!m_window) {
+        log::error(std::string("Desktop: cannot open a window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    m_gl = SDL_GL_CreateContext(m_window);
+    if (!m_gl) {
+        log::error(std::string("Desktop: no OpenGL 3.3 core context: ") + SDL_GetError());
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_gl);
+    SDL_GL_SetSwapInterval(0);
+    glewExperimental = GL_TRUE;
+    GLenum glew = glewInit();
+    // Without GLX (the EGL offscreen driver) GLEW reports "no GLX display" after loading every function.
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
+        log::error(std::string("Desktop: GLEW failed: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    m_renderer = std::make_unique<Renderer>();
+    std::string error;
+    if (!m_renderer->create(&error)) {
+        log::error("Desktop: renderer: " + error);
+        m_renderer.reset();
+        return false;
+    }
+    log::info(std::string("Desktop: ") + SDL_GetCurrentVideoDriver() + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    update_viewport();
+    m_last_counter = SDL_GetPerformanceCounter();
+    m_next_deadline = 0;
+    return true;
+}
+
+void DesktopBackend::update_viewport() {
+    if (!m_window) return;
+    SDL_GL_GetDrawableSize(m_window, &m_drawable_width, &m_drawable_height);
+    SDL_GetWindowSize(m_window, &m_window_w, &m_window_h);
+    m_viewport = letterbox(m_drawable_width, m_drawable_height, m_config.screen_width, m_config.screen_height);
+}
+
+glm::vec2 DesktopBackend::to_screen(float window_x, float window_y) const {
+    // Mouse positions come in window units; on a high-density display the drawable has more pixels.
+    float sx = m_window_w > 0 ? static_cast<float>(m_drawable_width) / static_cast<float>(m_window_w) : 1.0f;
+    float sy = m_window_h > 0 ? static_cast<float>(m_drawable_height) / static_cast<float>(m_window_h) : 1.0f;
+    return window_to_screen({window_x * sx, window_y * sy}, m_viewport, m_drawable_height, m_config.screen_width,
+                            m_config.screen_height);
+}
+
+int DesktopBackend::finger_slot(long long sdl_finger, bool create) {
+    auto& slots = m_injected->finger_slots;
+    auto it = slots.find(sdl_finger);
+    if (it != slots.end()) return it->second;
+    if (!create) return -1;
+    int id = 1;
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (auto& [k, v] : slots) taken |= v == id;
+        if (!taken) break;
+    }
+    slots.emplace(sdl_finger, id);
+    return id;
+}
+
+void DesktopBackend::release_finger_slot(long long sdl_finger) { m_injected->finger_slots.erase(sdl_finger); }
+
+void DesktopBackend::set_paused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    m_world.app_paused(paused);
+}
+
+void DesktopBackend::quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    m_world.app_quits();
+}
+
+void DesktopBackend::handle_event(const SDL_Event& e) {
+    Input& in = m_world.input;
+    auto began_this_frame = [&](int finger) {
+        for (auto& t : in.touches())
+            if (t.finger_id == finger) return t.phase == TouchPhase::Began;
+        return false;
+    };
+    switch (e.type) {
+        case SDL_QUIT: quit(); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (m_config.pause_on_focus_loss) set_paused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: set_paused(false); break;
+                case SDL_WINDOWEVENT_CLOSE: quit(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: update_viewport(); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            int button = mouse_button_index(e.button.button);
+            in.mouse_move(p);
+            if (button >= 0) in.mouse_press(button, true);
+            if (button == 0) {
+                in.finger_down(0, p);
+                m_mouse_finger_down = true;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            int button = mouse_button_index(e.button.button);
+            if (button == 0 && began_this_frame(0)) {
+                m_injected->deferred.push_back(e);
+                break;
+            }
+            glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            in.mouse_move(p);
+            if (button >= 0) in.mouse_press(button, false);
+            if (button == 0 && m_mouse_finger_down) {
+                in.finger_up(0, p);
+                m_mouse_finger_down = false;
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            glm::vec2 p = to_screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            in.mouse_move(p);
+            if (m_mouse_finger_down) in.finger_move(0, p);
+            break;
+        }
+        case SDL_MOUSEWHEEL: in.scroll(e.wheel.preciseY); break;
+        case SDL_FINGERDOWN: {
+            int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), true);
+            in.finger_down(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                         e.tfinger.y * static_cast<float>(m_window_h)));
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), false);
+            if (id < 0) break;
+            in.finger_move(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                         e.tfinger.y * static_cast<float>(m_window_h)));
+            break;
+        }
+        case SDL_FINGERUP: {
+            int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), false);
+            if (id < 0) break;
+            if (began_this_frame(id)) {
+                m_injected->deferred.push_back(e);
+                break;
+            }
+            in.finger_up(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                       e.tfinger.y * static_cast<float>(m_window_h)));
+            release_finger_slot(static_cast<long long>(e.tfinger.fingerId));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            bool known = false;
+            Key key = map_key(e.key.keysym.sym, known);
+            if (known) in.key_event(key, e.type == SDL_KEYDOWN);
+            break;
+        }
+        default: break;
+    }
+}
+
+void DesktopBackend::deliver_injected() {
+    Input& in = m_world.input;
+    for (Key k : m_injected->keys_to_release) in.key_event(k, false);
+    m_injected->keys_to_release.clear();
+    std::vector<Injected::Event> later;
+    for (auto& e : m_injected->events) {
+        if (e.frames_ahead > 0) {
+            --e.frames_ahead;
+            later.push_back(e);
+            continue;
+        }
+        switch (e.kind) {
+            case Injected::Kind::Down:
+                in.finger_down(e.finger, e.position);
+                if (e.finger == 0) {
+                    in.mouse_move(e.position);
+                    in.mouse_press(0, true);
+                }
+                break;
+            case Injected::Kind::Move:
+                in.finger_move(e.finger, e.position);
+                if (e.finger == 0) in.mouse_move(e.position);
+                break;
+            case Injected::Kind::Up:
+                in.finger_up(e.finger, e.position);
+                if (e.finger == 0) {
+                    in.mouse_move(e.position);
+                    in.mouse_press(0, false);
+                }
+                break;
+            case Injected::Kind::Key:
+                in.key_event(e.key, true);
+                m_injected->keys_to_release.push_back(e.key);
+                break;
+        }
+    }
+    m_injected->events = std::move(later);
+}
+
+void DesktopBackend::poll_events() {
+    std::vector<SDL_Event> deferred;
+    deferred.swap(m_injected->deferred);
+    for (auto& e : deferred) handle_event(e);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+}
+
+bool DesktopBackend::frame() {
+    if (m_quitting) return false;
+    m_world.make_current();
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = m_config.fixed_step_seconds;
+    if (dt <= 0.0f) {
+        int rate = m_world.time.target_frame_rate > 0 ? m_world.time.target_frame_rate : 60;
+        dt = m_frames_drawn == 0 && m_world.time.frame_count == 0 ? 1.0f / static_cast<float>(rate)
+                                                                   : static_cast<float>(seconds_between(m_last_counter, now));
+        dt = std::clamp(dt, 0.0f, m_config.max_step_seconds);
+    }
+    m_last_counter = now;
+
+    m_world.input.begin_frame();
+    deliver_injected();
+    if (m_window) poll_events();
+    if (g_signalled.exchange(false)) quit();
+    if (m_quitting) return false;
+
+    m_world.step(dt);
+    if (m_world.quit_requested() || quit_requested()) {
+        quit();
+        return false;
+    }
+    if (m_window && m_renderer) {
+        draw();
+        SDL_GL_SwapWindow(m_window);
+        ++m_frames_drawn;
+        if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
+    }
+    pace();
+    return true;
+}
+
+bool DesktopBackend::run_frames(int count) {
+    for (int i = 0; i < count; ++i)
+        if (!frame()) return false;
+    return true;
+}
+
+void DesktopBackend::pace() {
+    if (!m_config.pace_frames) return;
+    int rate = m_world.time.target_frame_rate;
+    if (rate <= 0) return;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 period = freq / static_cast<Uint64>(rate);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (m_next_deadline == 0 || now > m_next_deadline + period) m_next_deadline = now;
+    m_next_deadline += period;
+    while (true) {
+        now = SDL_GetPerformanceCounter();
+        if (now >= m_next_deadline) break;
+        double left_ms = static_cast<double>(m_next_deadline - now) * 1000.0 / static_cast<double>(freq);
+        // Sleep most of the wait; the last millisecond is spun, since sleeps overshoot.
+        if (left_ms > 1.5) SDL_Delay(static_cast<Uint32>(left_ms - 1.0));
+    }
+}
+
+void DesktopBackend::draw() {
+    update_viewport();
+    m_renderer->draw(m_world, m_viewport, m_drawable_width, m_drawable_height);
+}
+
+void DesktopBackend::redraw() {
+    if (m_window && m_renderer) draw();
+}
+
+const RenderStats& DesktopBackend::render_stats() const {
+    static const RenderStats none;
+    return m_renderer ? m_renderer->stats() : none;
+}
+
+Picture DesktopBackend::read_canvas() {
+    if (!m_window || !m_renderer) return {};
+    glReadBuffer(GL_BACK);
+    return read_pixels(m_viewport);
+}
+
+bool DesktopBackend::save_screenshot(const std::string& path) {
+    if (!m_window || !m_renderer) {
+        log::error("Screenshot: no window to take " + path + " from");
+        return false;
+    }
+    draw();
+    glFinish();
+    return write_png(path, read_canvas());
+}
+
+void DesktopBackend::finger_down(glm::vec2 p, int finger) {
+    m_injected->events.push_back({Injected::Kind::Down, p, finger});
+}
+void DesktopBackend::finger_move(glm::vec2 p, int finger) {
+    m_injected->events.push_back({Injected::Kind::Move, p, finger});
+}
+void DesktopBackend::finger_up(glm::vec2 p, int finger) {
+    m_injected->events.push_back({Injected::Kind::Up, p, finger});
+}
+void DesktopBackend::tap(glm::vec2 p, int finger) {
+    m_injected->events.push_back({Injected::Kind::Down, p, finger, Key::Escape, 0});
+    m_injected->events.push_back({Injected::Kind::Up, p, finger, Key::Escape, 1});
+}
+void DesktopBackend::key_press(Key key) {
+    Injected::Event e{Injected::Kind::Key};
+    e.key = key;
+    m_injected->events.push_back(e);
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+// The desktop backend: an SDL2 window with an OpenGL 3.3 canvas, real-time frames, mouse, touch and keys.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/desktop/simulated_ads.h"
+#include "engine/desktop/viewport.h"
+#include "engine/io/picture.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class AssetLoader;
+class AudioOutput;
+class Renderer;
+struct RenderStats;
+
+struct DesktopConfig {
+    std::string title = "Tumbleroo";
+    // The window at start; the player may resize it, and the canvas stays 9:16 inside it.
+    int window_width = 540;
+    int window_height = 960;
+    // The screen the game sees (input positions, layout), whatever the window's size.
+    int screen_width = 540;
+    int screen_height = 960;
+    bool resizable = true;
+    // Sleep between frames to hold world.time.target_frame_rate (vsync is off). Off: as fast as possible.
+    bool pace_frames = true;
+    // > 0: every frame steps exactly this many seconds instead of the measured frame time (tests, recordings).
+    float fixed_step_seconds = 0.0f;
+    // A stall (a dragged window, a breakpoint) never becomes one huge step.
+    float max_step_seconds = 0.1f;
+    // Focus loss and minimising report "app paused"; an autoplay run in a window nobody focuses turns it off.
+    bool pause_on_focus_loss = true;
+    // The simulated ad network (rewarded videos and the services library behind interstitials) is installed
+    // as the app's rewarded-video client and Java bridge at open(); `ads_enabled` false makes every video
+    // "not ready" and every interstitial load fail.
+    bool simulated_ads = true;
+    bool ads_enabled = true;
+    // The services library's Java class names (the app copies them from the game's build settings) and
+    // its answer delays; its ads_enabled is taken from the field above.
+    SimulatedServicesConfig services;
+    // The backend's background loader becomes the game's asset loader, polled at each frame's start.
+    bool install_asset_loader = true;
+};
+
+class DesktopBackend {
+public:
+    DesktopBackend();
+    // Closes the window; does not raise "app quits" (frame() does that when the player closes the window).
+    ~DesktopBackend();
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
+
+    // Opens the window and the GL context and prepares the renderer. False, with a log line, when there is
+    // no usable video driver or no OpenGL 3.3; the backend can then not draw (the world still exists).
+    // Once per backend.
+    bool open(const DesktopConfig& config = {});
+    bool is_open() const { return m_window != nullptr; }
+
+    // One frame: window and input events, one world step with the frame time, drawing, swap, pacing.
+    // False once the app quits (window closed, SIGINT, SIGTERM, or the game asked to quit); "app quits" has
+    // then been raised exactly once, so the record is saved.
+    bool frame();
+    // Ends the app from the app's side (an autoplay run that is done): raises "app quits" unless frame()
+    // already has, and frame() returns false from now on.
+    void quit();
+    // Whether "app quits" has been raised.
+    bool quitting() const { return m_quitting; }
+    // `count` frames, stopping early when the app quits; false then.
+    bool run_frames(int count);
+    // Draws the current state again without stepping (after a resize, before a screenshot).
+    void redraw();
+
+    World& world() { return m_world; }
+    const DesktopConfig& config() const { return m_config; }
+    // Makes `output` the world's audio output and keeps it until after the world is gone (players' voices
+    // belong to it).
+    void adopt_audio_output(std::unique_ptr<AudioOutput> output);
+    AssetLoader& loader();
+    // The simulated ad network; null when not installed (config.simulated_ads false or before open()).
+    SimulatedRewardedAds* simulated_rewarded_ads() { return m_rewarded.get(); }
+    SimulatedServices* simulated_services() { return m_services.get(); }
+
+    // Input for the autoplayer and tests, in screen pixels (origin bottom-left), delivered at the start of
+    // the next frame exactly as the headless backend delivers its script: finger 0 also drives the mouse.
+    void finger_down(glm::vec2 position, int finger = 0);
+    void finger_move(glm::vec2 position, int finger = 0);
+    void finger_up(glm::vec2 position, int finger = 0);
+    // Down in the next frame, up in the one after.
+    void tap(glm::vec2 position, int finger = 0);
+    // Pressed for the next frame.
+    void key_press(Key key);
+
+    // Draws the current state and writes the canvas (the letterboxed area, at the window's resolution) as
+    // PNG. False with a log line when nothing can be drawn or the file cannot be written.
+    bool save_screenshot(const std::string& path);
+    // The canvas as the last draw left it in the back buffer (tests compare colours).
+    Picture read_canvas();
+
+    // Seconds from the start of open() to the end of the first frame's swap; negative before it.
+    double first_frame_seconds() const { return m_first_frame_seconds; }
+    // The canvas inside the window, in drawable pixels.
+    PixelRect viewport() const { return m_viewport; }
+    // Draw calls, meshes, texts, particles and UI quads of the last picture drawn.
+    const RenderStats& render_stats() const;
+    // Frames drawn since open().
+    long long frames_drawn() const { return m_frames_drawn; }
+    bool app_paused() const { return m_paused; }
+
+private:
+    struct Injected;
+    struct Sdl;
+
+    void deliver_injected();
+    void poll_events();
+    void handle_event(const SDL_Event& event);
+    void update_viewport();
+    void draw();
+    void pace();
+    glm::vec2 to_screen(float window_x, float window_y) const;
+    int finger_slot(long long sdl_finger, bool create);
+    void release_finger_slot(long long sdl_finger);
+    void set_paused(bool paused);
+
+    DesktopConfig m_config;
+    std::unique_ptr<AudioOutput> m_audio;  // outlives the world
+    // The loader and the ad cards still refer to the world as they close: they go first.
+    World m_world;
+    std::unique_ptr<AssetLoader> m_loader;
+    std::unique_ptr<SimulatedRewardedAds> m_rewarded;
+    std::unique_ptr<SimulatedServices> m_services;
+    std::unique_ptr<Injected> m_injected;
+    std::unique_ptr<Renderer> m_renderer;
+    SDL_Window* m_window = nullptr;
+    void* m_gl = nullptr;  // SDL_GLContext
+    PixelRect m_viewport;
+    int m_drawable_width = 0, m_drawable_height = 0;
+    int m_window_w = 0, m_window_h = 0;
+    bool m_quitting = false;
+    bool m_paused = false;
+    bool m_mouse_finger_down = false;
+    bool m_signals_installed = false;
+    unsigned long long m_open_counter = 0;
+    unsigned long long m_last_counter = 0;
+    unsigned long long m_next_deadline = 0;
+    double m_first_frame_seconds = -1.0;
+    long long m_frames_drawn = 0;
+    int m_hook = 0;
+};
+
+}  // namespace engine

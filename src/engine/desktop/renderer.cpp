@@ -1,0 +1,662 @@
+// The renderer: one pass over the scenes gathers what is drawn, then backdrop, world, particles and UI follow.
+#include "engine/desktop/renderer.h"
+
+#include <GL/glew.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/desktop/gl_program.h"
+#include "engine/desktop/mesh_library.h"
+#include "engine/desktop/shader_sources.h"
+#include "engine/desktop/text_cache.h"
+#include "engine/desktop/texture.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_label_3d.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+namespace {
+
+constexpr float k_pi = std::numbers::pi_v<float>;
+// The colour of the bars beside a letterboxed canvas.
+constexpr glm::vec3 k_bar_color{0.03f, 0.03f, 0.05f};
+// A pressed button shrinks a little under the finger, besides its tint.
+constexpr float k_pressed_scale = 0.94f;
+// Texts of 3D labels are rasterised at this line height and scaled: they are few and large.
+constexpr float k_label_line_pixels = 72.0f;
+
+gl::Shape shape_of(MeshShape s) {
+    switch (s) {
+        case MeshShape::Cube: return gl::Shape::Box;
+        case MeshShape::Sphere: return gl::Shape::Sphere;
+        case MeshShape::Cylinder:
+        case MeshShape::Disc: return gl::Shape::Cylinder;
+        case MeshShape::Quad: return gl::Shape::Quad;
+        case MeshShape::Diamond: return gl::Shape::Diamond;
+        case MeshShape::Star: return gl::Shape::Star;
+    }
+    return gl::Shape::Box;
+}
+
+bool is_closed(MeshShape s) { return s != MeshShape::Quad; }
+
+// A small, well-mixed hash: the same effect and particle always give the same direction.
+std::uint32_t mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float unit(std::uint32_t& state) {
+    state = mix(state + 0x9e3779b9U);
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+}
+
+struct ParticleInstance {
+    glm::vec4 center_size;
+    glm::vec4 color;
+};
+
+struct MeshItem {
+    MeshRenderer* renderer;
+    glm::mat4 model;
+    float depth;
+};
+
+struct SpriteItem {
+    SpriteRenderer* renderer;
+    float depth;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    gl::Program lit, textured, particle, ui;
+    gl::MeshLibrary meshes;
+    gl::TextCache texts;
+    bool have_fonts = false;
+    gl::Texture white;
+    gl::Texture glow;  // a soft disc: what a world sprite without a picture shows (halos behind the ball, gems)
+    GLuint particle_vao = 0, particle_corners = 0, particle_instances = 0;
+    std::size_t particle_capacity = 0;
+    std::vector<ParticleInstance> particle_data;
+
+    struct SpriteTexture {
+        std::weak_ptr<Sprite> sprite;
+        gl::Texture texture;
+        bool empty = false;
+    };
+    std::unordered_map<std::uint64_t, SpriteTexture> sprite_textures;
+    std::uint64_t frame = 0;
+
+    // Gathered each frame.
+    std::vector<SpriteRenderer*> backgrounds;
+    std::vector<MeshItem> opaque, transparent;
+    std::vector<SpriteItem> sprites;
+    std::vector<TextLabel3D*> labels;
+    std::vector<ParticleEffect*> effects;
+
+    // Frame constants.
+    PixelRect viewport;
+    glm::vec2 screen{540.0f, 960.0f};
+    float device_scale = 1.0f;  // drawable pixels per screen pixel
+    glm::mat4 view_proj{1.0f};
+    glm::vec3 camera_pos{0.0f};
+    glm::vec3 camera_right{1.0f, 0.0f, 0.0f}, camera_up{0.0f, 1.0f, 0.0f}, camera_forward{0.0f, 0.0f, 1.0f};
+    RenderStats* stats = nullptr;
+
+    ~Impl() {
+        if (particle_instances) glDeleteBuffers(1, &particle_instances);
+        if (particle_corners) glDeleteBuffers(1, &particle_corners);
+        if (particle_vao) glDeleteVertexArrays(1, &particle_vao);
+    }
+
+    const gl::Texture* texture_of(const std::shared_ptr<Sprite>& sprite) {
+        if (!sprite) return nullptr;
+        auto& slot = sprite_textures[sprite->serial()];
+        if (!slot.texture.valid() && !slot.empty) {
+            slot.sprite = sprite;
+            const Picture& picture = sprite->picture();
+            if (picture.empty()) slot.empty = true;  // the sprite logged why; its colour is drawn instead
+            else slot.texture.upload(picture, true);
+        }
+        return slot.texture.valid() ? &slot.texture : nullptr;
+    }
+
+    void forget_dead_sprites() {
+        if (++frame % 240 != 0) return;
+        std::erase_if(sprite_textures, [](const auto& kv) { return kv.second.sprite.expired(); });
+    }
+
+    void gather(World& world);
+    void draw_backgrounds();
+    void draw_meshes(const std::vector<MeshItem>& items, bool blended);
+    void draw_world_sprites();
+    void draw_labels();
+    void draw_particles();
+    void draw_ui(World& world);
+
+    void ui_quad(const Rect& screen_rect, const Color& color, int mode, const gl::Texture* texture,
+                 const glm::vec4& uv = {0.0f, 0.0f, 1.0f, 1.0f}, float radius = 0.0f);
+};
+
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::create(std::string* error) {
+    Impl& r = *m_impl;
+    std::string why;
+    if (!r.lit.build(gl::shaders::k_lit_vertex, gl::shaders::k_lit_fragment, &why) ||
+        !r.textured.build(gl::shaders::k_textured_vertex, gl::shaders::k_textured_fragment, &why) ||
+        !r.particle.build(gl::shaders::k_particle_vertex, gl::shaders::k_particle_fragment, &why) ||
+        !r.ui.build(gl::shaders::k_ui_vertex, gl::shaders::k_ui_fragment, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    r.meshes.create();
+    r.have_fonts = r.texts.open();
+    const std::uint8_t white_pixel[4] = {255, 255, 255, 255};
+    r.white.upload(1, 1, white_pixel, false);
+    constexpr int k_glow = 64;
+    std::vector<std::uint8_t> glow(k_glow * k_glow * 4, 255);
+    for (int y = 0; y < k_glow; ++y)
+        for (int x = 0; x < k_glow; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / k_glow * 2.0f - 1.0f;
+            float dy = (static_cast<float>(y) + 0.5f) / k_glow * 2.0f - 1.0f;
+            float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            float a = (1.0f - d) * (1.0f - d) * (3.0f - 2.0f * (1.0f - d));  // smooth fall to the rim
+            glow[static_cast<std::size_t>((y * k_glow + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
+        }
+    r.glow.upload(k_glow, k_glow, glow.data(), true);
+
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &r.particle_vao);
+    glGenBuffers(1, &r.particle_corners);
+    glGenBuffers(1, &r.particle_instances);
+    glBindVertexArray(r.particle_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.particle_corners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, r.particle_instances);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+
+    GLenum gl_error = glGetError();
+    if (gl_error != GL_NO_ERROR) {
+        if (error) *error = "OpenGL error " + std::to_string(gl_error) + " while preparing the renderer";
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::gather(World& world) {
+    backgrounds.clear();
+    opaque.clear();
+    transparent.clear();
+    sprites.clear();
+    labels.clear();
+    effects.clear();
+    world.for_each_component([&](Component& c) {
+        if (auto* m = dynamic_cast<MeshRenderer*>(&c)) {
+            if (!m->is_drawn()) return;
+            glm::mat4 model = m->object()->world_matrix();
+            if (m->shape == MeshShape::Disc) model = glm::scale(model, glm::vec3(1.0f, 0.1f, 1.0f));
+            glm::vec3 p(model[3]);
+            MeshItem item{m, model, glm::dot(p - camera_pos, camera_forward)};
+            (m->color().w < 0.999f ? transparent : opaque).push_back(item);
+        } else if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) {
+            if (!s->is_drawn()) return;
+            if (s->background) backgrounds.push_back(s);
+            else sprites.push_back({s, glm::dot(s->object()->world_position() - camera_pos, camera_forward)});
+        } else if (auto* l = dynamic_cast<TextLabel3D*>(&c)) {
+            if (l->is_drawn()) labels.push_back(l);
+        } else if (auto* p = dynamic_cast<ParticleEffect*>(&c)) {
+            if (p->is_playing() && p->is_active_and_enabled()) effects.push_back(p);
+        }
+    });
+    std::stable_sort(backgrounds.begin(), backgrounds.end(),
+                     [](auto* a, auto* b) { return a->sort_order < b->sort_order; });
+    // Opaque shapes near to far, so the depth test spares the shading of what they hide (software GL is
+    // bound by fragment work); see-through ones far to near, so they blend over what lies behind.
+    std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.depth < b.depth; });
+    std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+    std::stable_sort(sprites.begin(), sprites.end(), [](auto& a, auto& b) {
+        return a.renderer->sort_order != b.renderer->sort_order ? a.renderer->sort_order < b.renderer->sort_order
+                                                                : a.depth > b.depth;
+    });
+}
+
+void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width, int drawable_height) {
+    Impl& r = *m_impl;
+    m_stats = {};
+    r.stats = &m_stats;
+    r.viewport = viewport;
+    r.screen = glm::vec2(static_cast<float>(std::max(world.screen.width, 1)), static_cast<float>(std::max(world.screen.height, 1)));
+    r.device_scale = static_cast<float>(viewport.width) / r.screen.x;
+
+    // Bars.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawable_width, drawable_height);
+    glClearColor(k_bar_color.x, k_bar_color.y, k_bar_color.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (viewport.width <= 0 || viewport.height <= 0) return;
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+
+    Camera* camera = Camera::main();
+    Color clear = camera ? camera->clear_color : Color(0.12f, 0.1f, 0.2f, 1.0f);
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        r.view_proj = camera->view_projection();
+        r.camera_pos = camera->object()->world_position();
+        glm::quat q = camera->object()->world_rotation();
+        r.camera_right = q * glm::vec3(1.0f, 0.0f, 0.0f);
+        r.camera_up = q * glm::vec3(0.0f, 1.0f, 0.0f);
+        r.camera_forward = camera->forward();
+    }
+    r.gather(world);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    r.draw_backgrounds();
+    if (camera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // The camera's view mirrors z: the world's counter-clockwise faces reach the screen clockwise.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        r.draw_meshes(r.opaque, false);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        r.draw_meshes(r.transparent, true);
+        r.draw_world_sprites();
+        r.draw_labels();
+        r.draw_particles();
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+    r.draw_ui(world);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    r.texts.end_frame();
+    r.forget_dead_sprites();
+}
+
+void Renderer::Impl::draw_backgrounds() {
+    if (backgrounds.empty()) return;
+    textured.use();
+    textured.set("u_texture", 0);
+    for (SpriteRenderer* s : backgrounds) {
+        const gl::Texture* tex = texture_of(s->sprite);
+        (tex ? *tex : white).bind();
+        // Cover the screen, cropping the picture's longer side so it keeps its shape.
+        glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
+        if (tex) {
+            float screen_aspect = screen.x / screen.y;
+            float picture_aspect = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+            if (picture_aspect > screen_aspect) {
+                float w = screen_aspect / picture_aspect;
+                uv.x = 0.5f - w * 0.5f;
+                uv.z = 0.5f + w * 0.5f;
+            } else {
+                float h = picture_aspect / screen_aspect;
+                uv.y = 0.5f - h * 0.5f;
+                uv.w = 0.5f + h * 0.5f;
+            }
+        }
+        // The quad's top (y = +0.5) takes the picture's top row (v = 0).
+        textured.set("u_uv_rect", glm::vec4(uv.x, uv.w, uv.z, uv.y));
+        textured.set("u_mvp", glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 2.0f, 1.0f)));
+        textured.set("u_color", s->color);
+        meshes.draw(gl::Shape::Quad);
+        ++stats->draw_calls;
+    }
+}
+
+void Renderer::Impl::draw_meshes(const std::vector<MeshItem>& items, bool blended) {
+    if (items.empty()) return;
+    lit.use();
+    Light* light = Light::main();
+    glm::vec3 to_light = light ? -light->direction() : glm::normalize(glm::vec3(-0.3f, 1.0f, -0.5f));
+    Color light_color = light ? light->color * light->intensity : k_white;
+    Color ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f, 1.0f);
+    lit.set("u_view_proj", view_proj);
+    lit.set("u_light_dir", glm::normalize(to_light));
+    lit.set("u_light_color", glm::vec3(light_color) * 0.75f);
+    lit.set("u_sky", glm::vec3(ambient) * 1.15f);
+    lit.set("u_ground", glm::vec3(ambient) * 0.65f);
+    lit.set("u_camera_pos", camera_pos);
+    lit.set("u_fade_start", 1.0e6f);
+    lit.set("u_fade_end", 2.0e6f);
+    lit.set("u_texture", 0);
+    for (const MeshItem& item : items) {
+        MeshRenderer& m = *item.renderer;
+        const Material* mat = m.material.get();
+        const gl::Texture* tex = mat ? texture_of(mat->texture) : nullptr;
+        if (tex) tex->bind();
+        if (is_closed(m.shape) && !blended) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        lit.set("u_model", item.model);
+        lit.set("u_normal_matrix", glm::mat3(glm::transpose(glm::inverse(item.model))));
+        lit.set("u_color", m.color());
+        lit.set("u_use_texture", tex ? 1 : 0);
+        lit.set("u_unlit", mat && mat->unlit ? 1 : 0);
+        glm::vec3 emission = mat ? mat->emission : glm::vec3(0.0f);
+        if (mat) emission += glm::vec3(m.color()) * mat->get_float("_Glow", 0.0f);
+        lit.set("u_emission", emission);
+        lit.set("u_rim", mat ? mat->get_float("_Rim", 0.45f) : 0.45f);
+        lit.set("u_specular", mat ? mat->get_float("_Specular", 0.35f) : 0.35f);
+        meshes.draw(shape_of(m.shape));
+        ++stats->draw_calls;
+        ++stats->meshes;
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::draw_world_sprites() {
+    if (sprites.empty()) return;
+    textured.use();
+    textured.set("u_texture", 0);
+    textured.set("u_uv_rect", glm::vec4(0.0f, 1.0f, 1.0f, 0.0f));
+    for (const SpriteItem& item : sprites) {
+        SpriteRenderer& s = *item.renderer;
+        const gl::Texture* tex = texture_of(s.sprite);
+        (tex ? *tex : glow).bind();
+        glm::vec2 size = s.world_size();
+        glm::mat4 model = glm::scale(s.object()->world_matrix(), glm::vec3(size, 1.0f));
+        textured.set("u_mvp", view_proj * model);
+        textured.set("u_color", s.color);
+        meshes.draw(gl::Shape::Quad);
+        ++stats->draw_calls;
+    }
+}
+
+void Renderer::Impl::draw_labels() {
+    if (labels.empty() || !have_fonts) return;
+    textured.use();
+    textured.set("u_texture", 0);
+    textured.set("u_uv_rect", glm::vec4(0.0f, 1.0f, 1.0f, 0.0f));
+    int pixel_size = std::max(1, static_cast<int>(std::lround(k_label_line_pixels / texts.line_ratio())));
+    for (TextLabel3D* l : labels) {
+        gl::TextKey key{l->text(), pixel_size, l->bold, 0, l->align};
+        const gl::Texture* tex = texts.get(key);
+        if (!tex) continue;
+        float line_px = static_cast<float>(pixel_size) * texts.line_ratio();
+        float h = l->character_size * static_cast<float>(tex->height()) / line_px;
+        float w = h * static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+        float shift = l->align == TextAlign::Left ? 0.5f : l->align == TextAlign::Right ? -0.5f : 0.0f;
+        glm::mat4 model;
+        if (l->face_camera) {
+            glm::vec3 scale = l->object()->world_scale();
+            glm::vec3 right = camera_right * (w * scale.x), up = camera_up * (h * scale.y);
+            glm::vec3 centre = l->object()->world_position() + right * shift;
+            model = glm::mat4(glm::vec4(right, 0.0f), glm::vec4(up, 0.0f), glm::vec4(-camera_forward, 0.0f),
+                              glm::vec4(centre, 1.0f));
+        } else {
+            model = glm::scale(glm::translate(l->object()->world_matrix(), glm::vec3(shift * w, 0.0f, 0.0f)),
+                               glm::vec3(w, h, 1.0f));
+        }
+        tex->bind();
+        // A soft shadow just behind keeps light text readable on light tiles.
+        glm::vec3 offset = (camera_right * 0.03f - camera_up * 0.03f) * l->character_size;
+        textured.set("u_mvp", view_proj * glm::translate(glm::mat4(1.0f), offset) * model);
+        textured.set("u_color", Color(0.0f, 0.0f, 0.0f, 0.35f * l->color.w));
+        meshes.draw(gl::Shape::Quad);
+        textured.set("u_mvp", view_proj * model);
+        textured.set("u_color", l->color);
+        meshes.draw(gl::Shape::Quad);
+        stats->draw_calls += 2;
+        ++stats->texts;
+    }
+}
+
+void Renderer::Impl::draw_particles() {
+    particle_data.clear();
+    for (ParticleEffect* e : effects) {
+        const float duration = std::max(e->duration, 1e-3f);
+        const float life = std::max(e->lifetime, 1e-3f);
+        const int count = std::max(e->burst_count, 0);
+        const float elapsed = e->elapsed();
+        const glm::vec3 origin = e->object()->world_position();
+        const glm::quat rotation = e->object()->world_rotation();
+        const float spread = glm::radians(std::clamp(e->spread_degrees, 0.0f, 180.0f));
+        const float cos_spread = std::cos(spread);
+        int first_cycle = 0, last_cycle = 0;
+        if (e->loop) {
+            first_cycle = std::max(0, static_cast<int>(std::floor((elapsed - life) / duration)));
+            last_cycle = static_cast<int>(std::floor(elapsed / duration));
+        }
+        for (int cycle = first_cycle; cycle <= last_cycle; ++cycle) {
+            for (int i = 0; i < count; ++i) {
+                float birth = static_cast<float>(cycle) * duration + duration * static_cast<float>(i) / static_cast<float>(count);
+                float age = elapsed - birth;
+                if (age < 0.0f || age >= life) continue;
+                std::uint32_t state = mix(e->seed() ^ mix(static_cast<std::uint32_t>(i) * 2654435761u + static_cast<std::uint32_t>(cycle)));
+                // A direction inside the cone about the object's up.
+                float cos_theta = 1.0f - unit(state) * (1.0f - cos_spread);
+                float sin_theta = std::sqrt(std::max(0.0f, 1.0f - cos_theta * cos_theta));
+                float phi = unit(state) * 2.0f * k_pi;
+                glm::vec3 dir = rotation * glm::vec3(sin_theta * std::cos(phi), cos_theta, sin_theta * std::sin(phi));
+                float speed = e->speed * (0.55f + 0.45f * unit(state));
+                float t = age / life;
+                glm::vec3 p = origin + dir * speed * age - glm::vec3(0.0f, 0.5f * e->gravity * age * age, 0.0f);
+                float size = e->size * (0.7f + 0.6f * unit(state)) * (1.0f - 0.55f * t);
+                Color c = glm::mix(e->color, e->end_color, t);
+                float sparkle = 0.85f + 0.3f * unit(state);
+                particle_data.push_back({glm::vec4(p, size), glm::vec4(glm::vec3(c) * sparkle, c.w)});
+            }
+        }
+    }
+    if (particle_data.empty()) return;
+    particle.use();
+    particle.set("u_view_proj", view_proj);
+    particle.set("u_right", camera_right);
+    particle.set("u_up", camera_up);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_instances);
+    if (particle_data.size() > particle_capacity) {
+        particle_capacity = std::max(particle_data.size(), particle_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_capacity * sizeof(ParticleInstance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particle_data.size() * sizeof(ParticleInstance)),
+                    particle_data.data());
+    glBindVertexArray(particle_vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particle_data.size()));
+    ++stats->draw_calls;
+    stats->particles += static_cast<int>(particle_data.size());
+}
+
+void Renderer::Impl::ui_quad(const Rect& rect, const Color& color, int mode, const gl::Texture* texture,
+                             const glm::vec4& uv, float radius) {
+    glm::vec2 size = rect.size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    ui.set("u_rect", glm::vec4(rect.min, size));
+    ui.set("u_color", color);
+    ui.set("u_mode", mode);
+    ui.set("u_uv_rect", uv);
+    ui.set("u_size", size);
+    ui.set("u_radius", radius);
+    (texture ? *texture : white).bind();
+    meshes.draw(gl::Shape::Quad);
+    ++stats->draw_calls;
+    ++stats->ui_quads;
+}
+
+namespace {
+
+// The nearest pressed button at or above the element: it and everything on it shrink about its centre.
+const Button* pressed_button_over(const SceneObject* object) {
+    for (const SceneObject* o = object; o; o = o->parent())
+        if (auto* b = o->get_component<Button>(); b && b->is_pressed()) return b;
+    return nullptr;
+}
+
+Rect scale_about(const Rect& r, glm::vec2 centre, float s) {
+    return {centre + (r.min - centre) * s, centre + (r.max - centre) * s};
+}
+
+int fill_method_code(FillMethod m) {
+    switch (m) {
+        case FillMethod::None: return 0;
+        case FillMethod::Horizontal: return 1;
+        case FillMethod::Vertical: return 2;
+        case FillMethod::Radial360: return 3;
+    }
+    return 0;
+}
+
+int fill_origin_code(FillMethod m, FillOrigin o) {
+    if (m == FillMethod::Radial360) {
+        switch (o) {
+            case FillOrigin::Bottom: return 0;
+            case FillOrigin::Right: return 1;
+            case FillOrigin::Top: return 2;
+            case FillOrigin::Left: return 3;
+        }
+    }
+    return (o == FillOrigin::Right || o == FillOrigin::Top) ? 1 : 0;
+}
+
+}  // namespace
+
+void Renderer::Impl::draw_ui(World& world) {
+    std::vector<UiDrawItem> items = build_ui_draw_list(world);
+    if (items.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    ui.use();
+    ui.set("u_texture", 0);
+    ui.set("u_screen", screen);
+    ui.set("u_px", 1.0f / device_scale);
+    ui.set("u_pivot", glm::vec2(0.0f));
+    ui.set("u_angle", 0.0f);
+    bool clipping = false;
+    for (const UiDrawItem& item : items) {
+        // Canvas units to screen pixels.
+        Rect box{item.fit.to_screen(item.box.min), item.fit.to_screen(item.box.max)};
+        if (const Button* pressed = pressed_button_over(item.rect ? item.rect->object() : nullptr)) {
+            if (auto* button_rect = pressed->object()->get_component<UiRect>()) {
+                Rect b = button_rect->screen_rect();
+                box = scale_about(box, b.center(), k_pressed_scale);
+            }
+        }
+        if (item.clip) {
+            Rect c{item.fit.to_screen(item.clip->min), item.fit.to_screen(item.clip->max)};
+            int x0 = viewport.x + static_cast<int>(std::floor(c.min.x * device_scale));
+            int y0 = viewport.y + static_cast<int>(std::floor(c.min.y * device_scale));
+            int x1 = viewport.x + static_cast<int>(std::ceil(c.max.x * device_scale));
+            int y1 = viewport.y + static_cast<int>(std::ceil(c.max.y * device_scale));
+            x0 = std::max(x0, viewport.x);
+            y0 = std::max(y0, viewport.y);
+            x1 = std::min(x1, viewport.x + viewport.width);
+            y1 = std::min(y1, viewport.y + viewport.height);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            clipping = true;
+        } else if (clipping) {
+            glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+            clipping = false;
+        }
+
+        if (const Image* image = item.image) {
+            Color color = image->color * item.image_tint;
+            const gl::Texture* tex = texture_of(image->sprite);
+            Rect drawn = box;
+            if (tex && image->preserve_aspect) {
+                float pa = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+                glm::vec2 s = box.size();
+                glm::vec2 fitted = s.x / s.y > pa ? glm::vec2(s.y * pa, s.y) : glm::vec2(s.x, s.x / pa);
+                drawn = {box.center() - fitted * 0.5f, box.center() + fitted * 0.5f};
+            }
+            ui.set("u_fill_method", fill_method_code(image->fill_method));
+            ui.set("u_fill_amount", image->fill_method == FillMethod::None ? 1.0f : image->fill_amount.value());
+            ui.set("u_fill_origin", fill_origin_code(image->fill_method, image->fill_origin));
+            ui.set("u_clockwise", image->fill_clockwise ? 1 : 0);
+            float radius = 0.0f;
+            if (!tex) {
+                // Plain boxes get soft rounded corners and a faint top light, unless they span the canvas
+                // (dimmers and backdrops stay square to the screen's edges).
+                glm::vec2 s = drawn.size();
+                Rect canvas = item.fit.screen_rect();
+                bool spans = s.x >= canvas.size().x * 0.98f || s.y >= canvas.size().y * 0.98f;
+                // Radial fills and small square boxes are discs (rings, round badges and buttons).
+                float side = std::min(s.x, s.y);
+                bool square = std::abs(s.x - s.y) <= 0.02f * side && side <= 160.0f * item.fit.scale;
+                if (!spans) radius = (square || image->fill_method == FillMethod::Radial360)
+                                         ? side * 0.5f
+                                         : std::min(side * 0.5f, 18.0f * item.fit.scale);
+                ui.set("u_gradient", spans ? 0.0f : 0.06f);
+            } else {
+                ui.set("u_gradient", 0.0f);
+            }
+            ui_quad(drawn, color, tex ? 1 : 0, tex, {0.0f, 0.0f, 1.0f, 1.0f}, radius);
+        }
+
+        if (const Text* text = item.text; text && have_fonts) {
+            ui.set("u_fill_method", 0);
+            ui.set("u_gradient", 0.0f);
+            float line_device = text->font_size * item.fit.scale * device_scale * (box.size().y > 0.0f && item.box.size().y > 0.0f ? box.size().y / (item.box.size().y * item.fit.scale) : 1.0f);
+            int pixel_size = std::max(1, static_cast<int>(std::lround(line_device / texts.line_ratio())));
+            int wrap = text->wrap ? std::max(1, static_cast<int>(box.size().x * device_scale)) : 0;
+            gl::TextKey key{text->text(), pixel_size, text->bold, wrap, text->align};
+            const gl::Texture* tex = texts.get(key);
+            if (!tex) continue;
+            glm::vec2 size(static_cast<float>(tex->width()) / device_scale, static_cast<float>(tex->height()) / device_scale);
+            glm::vec2 at;
+            switch (text->align) {
+                case TextAlign::Left: at.x = box.min.x; break;
+                case TextAlign::Right: at.x = box.max.x - size.x; break;
+                case TextAlign::Center: at.x = box.center().x - size.x * 0.5f; break;
+            }
+            switch (text->vertical_align) {
+                case VerticalAlign::Top: at.y = box.max.y - size.y; break;
+                case VerticalAlign::Bottom: at.y = box.min.y; break;
+                case VerticalAlign::Middle: at.y = box.center().y - size.y * 0.5f; break;
+            }
+            // Whole device pixels keep glyphs sharp.
+            at = glm::floor(at * device_scale + 0.5f) / device_scale;
+            Rect r{at, at + size};
+            float shadow = std::max(1.0f, text->font_size * item.fit.scale * 0.05f);
+            Rect shadow_rect{r.min + glm::vec2(shadow * 0.5f, -shadow), r.max + glm::vec2(shadow * 0.5f, -shadow)};
+            ui_quad(shadow_rect, Color(0.0f, 0.0f, 0.0f, 0.28f * text->color.w), 2, tex);
+            ui_quad(r, text->color, 2, tex);
+            ++stats->texts;
+        }
+    }
+}
+
+}  // namespace engine

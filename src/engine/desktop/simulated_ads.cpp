@@ -1,0 +1,330 @@
+// The simulated ad network: rewarded-video client and services library, answering as the real ones would.
+#include "engine/desktop/simulated_ads.h"
+
+#include <fmt/format.h>
+
+#include "engine/desktop/ad_cards.h"
+#include "engine/desktop/callback_thread.h"
+#include "engine/io/log.h"
+
+namespace engine {
+namespace {
+
+std::string describe_args(const std::vector<JavaValue>& args) {
+    std::string text;
+    for (const auto& a : args) text += (text.empty() ? "" : ", ") + describe(a);
+    return text;
+}
+
+// The first proxy among the arguments: listener setters pass it last or alone.
+std::shared_ptr<JavaProxy> find_proxy(const std::vector<JavaValue>& args) {
+    for (const auto& a : args)
+        if (auto* p = a.get_if<std::shared_ptr<JavaProxy>>()) return *p;
+    return nullptr;
+}
+
+// The placement of "loadAds"/"showAds"/"loadAndShowAds": a string before the activity; none for the
+// library's default interstitial, which reports under "".
+std::string find_placement(const std::vector<JavaValue>& args) {
+    if (!args.empty())
+        if (auto* s = args.front().get_if<std::string>()) return *s;
+    return {};
+}
+
+std::chrono::steady_clock::duration seconds(float s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(s));
+}
+
+constexpr std::uint64_t k_activity_id = 1;
+constexpr std::uint64_t k_intent_id = 2;
+constexpr std::uint64_t k_context_id = 3;
+
+}  // namespace
+
+// ---- rewarded videos ------------------------------------------------------------------------------
+
+SimulatedRewardedAds::SimulatedRewardedAds(World& world, bool ads_enabled, float video_seconds)
+    : m_enabled(ads_enabled), m_seconds(video_seconds), m_cards(std::make_unique<AdCards>(world)) {}
+
+SimulatedRewardedAds::~SimulatedRewardedAds() = default;
+
+void SimulatedRewardedAds::initialise(std::string_view game_id, bool test_mode) {
+    log::info(fmt::format("Rewarded ads (simulated): initialised for game {}{}{}", game_id,
+                          test_mode ? " in test mode" : "", m_enabled ? "" : "; ads are off"));
+}
+
+bool SimulatedRewardedAds::is_ready(std::string_view) const { return m_enabled && !m_cards->showing(); }
+
+void SimulatedRewardedAds::show(std::string_view placement, RewardedCallback on_result) {
+    if (!is_ready(placement)) {
+        log::info(fmt::format("Rewarded ads (simulated): {} is not ready", placement));
+        m_results.push_back([cb = std::move(on_result)] {
+            if (cb) cb(RewardedResult::Failed);
+        });
+        return;
+    }
+    log::info(fmt::format("Rewarded ads (simulated): playing {}", placement));
+    m_cards->show_video("Rewarded video", m_seconds, [this, cb = std::move(on_result)](bool finished) {
+        m_results.push_back([cb, finished] {
+            if (cb) cb(finished ? RewardedResult::Finished : RewardedResult::Skipped);
+        });
+    });
+}
+
+void SimulatedRewardedAds::pump() {
+    // A result may show another video: take the list first.
+    std::vector<std::function<void()>> due;
+    due.swap(m_results);
+    for (auto& fn : due) fn();
+}
+
+bool SimulatedRewardedAds::showing() const { return m_cards->showing(); }
+
+// ---- the services library ---------------------------------------------------------------------------
+
+SimulatedServices::SimulatedServices(World& world, SimulatedServicesConfig config)
+    : m_config(std::move(config)),
+      m_cards(std::make_unique<AdCards>(world)),
+      m_thread(std::make_unique<CallbackThread>()) {}
+
+SimulatedServices::~SimulatedServices() {
+    // The thread goes first: no callback runs while the rest is torn down.
+    m_thread.reset();
+}
+
+JavaClass SimulatedServices::find_class(std::string_view name) {
+    std::lock_guard lock(m_mutex);
+    std::string key(name);
+    auto it = m_classes.find(key);
+    if (it == m_classes.end()) {
+        std::uint64_t id = 100 + m_classes.size();
+        it = m_classes.emplace(key, id).first;
+        m_class_names.emplace(id, key);
+    }
+    return JavaClass{it->second, key};
+}
+
+JavaObject SimulatedServices::current_activity() { return JavaObject{k_activity_id}; }
+
+JavaValue SimulatedServices::call(JavaObject target, std::string_view method, std::vector<JavaValue> args) {
+    if (target.is_null()) throw JavaError(fmt::format("{} called on null", method));
+    if (target.id == k_activity_id) {
+        if (method == "getPackageName") return JavaValue(m_config.package_name);
+        if (method == "getIntent") return JavaValue(JavaObject{k_intent_id});
+        if (method == "getApplicationContext") return JavaValue(JavaObject{k_context_id});
+    }
+    if (target.id == k_intent_id) {
+        // A desktop start is never launched from a notification.
+        if (method == "hasExtra") return JavaValue(false);
+        if (method == "getStringExtra" || method == "removeExtra") return {};
+    }
+    log::info(fmt::format("Services (simulated): object#{}.{}({}) ignored", target.id, method, describe_args(args)));
+    return {};
+}
+
+JavaValue SimulatedServices::call_static(const JavaClass& cls, std::string_view method, std::vector<JavaValue> args) {
+    if (cls.is_null()) throw JavaError(fmt::format("{} called on a missing class", method));
+    std::string name = cls.name;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_class_names.find(cls.id); it != m_class_names.end()) name = it->second;
+    }
+    if (name == m_config.ads_class) return ads_call(method, args);
+    if (name == m_config.sdk_class) return sdk_call(method, args);
+    if (name == m_config.rewarded_class) return rewarded_call(method, args);
+    if (name == m_config.tracking_class) {
+        log::info(fmt::format("Services (simulated): tracking {}({})", method, describe_args(args)));
+        return {};
+    }
+    log::info(fmt::format("Services (simulated): {}.{}({}) ignored", name, method, describe_args(args)));
+    return {};
+}
+
+JavaValue SimulatedServices::sdk_call(std::string_view method, const std::vector<JavaValue>& args) {
+    if (method == "init" || method == "start") {
+        if (auto proxy = find_proxy(args)) {
+            // Reported after the call returns, as the game subscribes to the outcome only then.
+            report(proxy, "onFinish", {JavaValue(std::int32_t{1}), JavaValue("ready")}, m_config.init_seconds);
+        }
+        log::info(fmt::format("Services (simulated): {} started", method));
+        return {};
+    }
+    if (method == "initializeF" || method == "onPause" || method == "onResume") return {};
+    log::info(fmt::format("Services (simulated): SDK.{}({}) ignored", method, describe_args(args)));
+    return {};
+}
+
+JavaValue SimulatedServices::ads_call(std::string_view method, const std::vector<JavaValue>& args) {
+    if (method == "setAdListener") {
+        auto proxy = find_proxy(args);
+        if (!proxy) log::warning("Services (simulated): setAdListener without a listener");
+        std::lock_guard lock(m_mutex);
+        m_ad_listener = std::move(proxy);
+        return {};
+    }
+    if (method == "loadAds") {
+        load_interstitial(find_placement(args), false);
+        return {};
+    }
+    if (method == "loadAndShowAds") {
+        load_interstitial(find_placement(args), true);
+        return {};
+    }
+    if (method == "showAds") {
+        std::string placement = find_placement(args);
+        on_main_loop([this, placement] { show_interstitial(placement); });
+        return {};
+    }
+    // The rest of the ads class: no exit ad, no rating prompt, no cross-promotion on a desktop.
+    if (method == "isExitAdLoaded") return JavaValue(false);
+    if (method == "getMoreApp" || method == "getRatingDialog") return JavaValue("");
+    if (method == "setDefaultAds" || method == "showExitAds" || method == "loadExitAds" || method == "onBackPress" ||
+        method == "showTest" || method == "showBanner" || method == "hideBanner")
+        return {};
+    log::info(fmt::format("Services (simulated): Ads.{}({}) ignored", method, describe_args(args)));
+    return {};
+}
+
+JavaValue SimulatedServices::rewarded_call(std::string_view method, const std::vector<JavaValue>& args) {
+    if (method == "setRewardedVideoListener") {
+        std::lock_guard lock(m_mutex);
+        m_rewarded_listener = find_proxy(args);
+        return {};
+    }
+    if (method == "loadRewarded") {
+        load_rewarded(false);
+        return {};
+    }
+    if (method == "loadAndShowRewarded") {
+        load_rewarded(true);
+        return {};
+    }
+    if (method == "showRewarded") {
+        on_main_loop([this] { show_rewarded(); });
+        return {};
+    }
+    if (method == "getRewardedAdsInfo") return JavaValue("");
+    log::info(fmt::format("Services (simulated): Rewarded.{}({}) ignored", method, describe_args(args)));
+    return {};
+}
+
+void SimulatedServices::load_interstitial(const std::string& placement, bool show_when_loaded) {
+    std::shared_ptr<JavaProxy> listener;
+    bool enabled;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_ad_listener;
+        enabled = m_config.ads_enabled;
+    }
+    m_thread->post(seconds(m_config.load_seconds), [this, listener, placement, enabled, show_when_loaded] {
+        if (enabled) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_loaded[placement] = true;
+            }
+            if (listener) listener->invoke("onLoaded", {JavaValue(placement)});
+            if (show_when_loaded) on_main_loop([this, placement] { show_interstitial(placement); });
+        } else if (listener) {
+            listener->invoke("onError", {JavaValue(placement), JavaValue("No fill: ads are off")});
+        }
+    });
+}
+
+void SimulatedServices::show_interstitial(const std::string& placement) {
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_loaded.find(placement);
+        if (it == m_loaded.end() || !it->second) {
+            log::info(fmt::format("Services (simulated): no interstitial loaded for \"{}\"", placement));
+            return;
+        }
+        it->second = false;  // one show per load, as the networks do
+    }
+    if (m_cards->showing()) return;
+    m_cards->show_interstitial("Interstitial", [this, placement] {
+        std::shared_ptr<JavaProxy> listener;
+        {
+            std::lock_guard lock(m_mutex);
+            listener = m_ad_listener;
+        }
+        if (listener) report(listener, "onDismissed", {JavaValue(placement)}, 0.0f);
+    });
+}
+
+void SimulatedServices::load_rewarded(bool show_when_loaded) {
+    std::shared_ptr<JavaProxy> listener;
+    bool enabled;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_rewarded_listener;
+        enabled = m_config.ads_enabled;
+    }
+    m_thread->post(seconds(m_config.load_seconds), [this, listener, enabled, show_when_loaded] {
+        if (enabled) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_rewarded_loaded = true;
+            }
+            if (listener) listener->invoke("onRewardedVideoAdLoaded", {});
+            if (show_when_loaded) on_main_loop([this] { show_rewarded(); });
+        } else if (listener) {
+            listener->invoke("onRewardedVideoAdFailedToLoad", {JavaValue("No fill: ads are off")});
+        }
+    });
+}
+
+void SimulatedServices::show_rewarded() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_rewarded_loaded) {
+            log::info("Services (simulated): no rewarded video loaded");
+            return;
+        }
+        m_rewarded_loaded = false;
+    }
+    if (m_cards->showing()) return;
+    m_cards->show_video("Rewarded video", m_config.rewarded_seconds, [this](bool finished) {
+        std::shared_ptr<JavaProxy> listener;
+        {
+            std::lock_guard lock(m_mutex);
+            listener = m_rewarded_listener;
+        }
+        if (listener) report(listener, finished ? "onRewarded" : "onVideoCloseWithOutRewarded", {}, 0.0f);
+    });
+}
+
+void SimulatedServices::report(std::shared_ptr<JavaProxy> proxy, std::string method, std::vector<JavaValue> args,
+                               float delay) {
+    m_thread->post(seconds(delay), [proxy = std::move(proxy), method = std::move(method), args = std::move(args)] {
+        proxy->invoke(method, args);
+    });
+}
+
+void SimulatedServices::on_main_loop(std::function<void()> fn) {
+    std::lock_guard lock(m_mutex);
+    m_main_loop.push_back(std::move(fn));
+}
+
+void SimulatedServices::pump() {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(m_mutex);
+        due.swap(m_main_loop);
+    }
+    for (auto& fn : due) fn();
+}
+
+bool SimulatedServices::showing() const { return m_cards->showing(); }
+
+bool SimulatedServices::is_loaded(const std::string& placement) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_loaded.find(placement);
+    return it != m_loaded.end() && it->second;
+}
+
+void SimulatedServices::set_ads_enabled(bool enabled) {
+    std::lock_guard lock(m_mutex);
+    m_config.ads_enabled = enabled;
+}
+
+}  // namespace engine

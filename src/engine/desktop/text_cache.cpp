@@ -1,0 +1,122 @@
+// SDL2_ttf text rasterising and the texture cache.
+#include "engine/desktop/text_cache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "engine/io/log.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr std::array k_regular_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                        "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+constexpr std::array k_bold_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                     "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"};
+// Unused textures live this many frames; a score counting up makes one per value.
+constexpr std::uint64_t k_keep_frames = 120;
+constexpr std::size_t k_soft_limit = 96;
+
+template <std::size_t N>
+std::string first_existing(const std::array<const char*, N>& paths) {
+    std::error_code ec;
+    for (const char* p : paths)
+        if (std::filesystem::exists(p, ec)) return p;
+    return {};
+}
+
+}  // namespace
+
+TextCache::TextCache() = default;
+
+TextCache::~TextCache() {
+    m_entries.clear();
+    for (auto& [key, f] : m_fonts)
+        if (f) TTF_CloseFont(f);
+    if (m_ttf_ready) TTF_Quit();
+}
+
+bool TextCache::open() {
+    if (!m_ttf_ready) {
+        if (TTF_Init() != 0) {
+            log::error(std::string("Text: SDL_ttf did not start: ") + TTF_GetError());
+            return false;
+        }
+        m_ttf_ready = true;
+    }
+    m_regular_path = first_existing(k_regular_fonts);
+    m_bold_path = first_existing(k_bold_fonts);
+    if (m_regular_path.empty() && m_bold_path.empty()) {
+        log::error("Text: DejaVu Sans not found (install fonts-dejavu-core); texts are not drawn");
+        return false;
+    }
+    if (m_regular_path.empty()) m_regular_path = m_bold_path;
+    if (m_bold_path.empty()) m_bold_path = m_regular_path;
+    if (TTF_Font* probe = font(100, false)) m_line_ratio = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
+    return true;
+}
+
+TTF_Font* TextCache::font(int pixel_size, bool bold) {
+    auto key = std::make_pair(pixel_size, bold);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second;
+    const std::string& path = bold ? m_bold_path : m_regular_path;
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixel_size);
+    if (!f && !path.empty()) log::error("Text: cannot open " + path + ": " + TTF_GetError());
+    m_fonts.emplace(key, f);
+    return f;
+}
+
+const Texture* TextCache::get(const TextKey& key) {
+    if (key.text.empty() || key.pixel_size <= 0 || !m_ttf_ready) return nullptr;
+    auto it = m_entries.find(key);
+    if (it != m_entries.end()) {
+        it->second.last_used = m_frame;
+        return &it->second.texture;
+    }
+    TTF_Font* f = font(key.pixel_size, key.bold);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white,
+                                                          static_cast<Uint32>(key.wrap_width > 0 ? key.wrap_width : 0));
+    if (!surface) {
+        log::warning(std::string("Text: cannot render \"") + key.text + "\": " + TTF_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
+    // Rows may be padded: copy them tight for the upload.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w * rgba->h * 4));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        std::copy(row, row + rgba->w * 4, pixels.begin() + y * rgba->w * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    Entry entry;
+    entry.texture.upload(rgba->w, rgba->h, pixels.data(), false);
+    entry.last_used = m_frame;
+    SDL_FreeSurface(rgba);
+    auto [pos, inserted] = m_entries.emplace(key, std::move(entry));
+    (void)inserted;
+    return &pos->second.texture;
+}
+
+void TextCache::end_frame() {
+    ++m_frame;
+    if (m_entries.size() <= k_soft_limit) return;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (m_frame - it->second.last_used > k_keep_frames) it = m_entries.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,66 @@
+// Texts rasterised with SDL2_ttf (DejaVu Sans and Sans Bold) into textures, cached and reused across frames.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/desktop/texture.h"
+#include "engine/render/text_label_3d.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::gl {
+
+struct TextKey {
+    std::string text;
+    int pixel_size = 0;
+    bool bold = false;
+    int wrap_width = 0;  // device pixels; 0 keeps each line whole
+    TextAlign align = TextAlign::Center;
+
+    friend bool operator<(const TextKey& a, const TextKey& b) {
+        return std::tie(a.pixel_size, a.bold, a.wrap_width, a.align, a.text) <
+               std::tie(b.pixel_size, b.bold, b.wrap_width, b.align, b.text);
+    }
+};
+
+// Glyphs are rasterised white and tinted by the shader, so one texture serves every colour of a text
+// (a score that flashes or fades costs no new texture).
+class TextCache {
+public:
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Opens the fonts; false (with one log line) when neither font file can be read: texts are then skipped.
+    bool open();
+    // The texture for this text, made on first use; nullptr for an empty text or without fonts. Valid until
+    // the next end_frame().
+    const Texture* get(const TextKey& key);
+    // Line height in pixels of a font opened at `pixel_size`, over pixel_size (about 1.16 for DejaVu).
+    float line_ratio() const { return m_line_ratio; }
+    // Forgets textures unused for a while, so a counting score does not pile up textures.
+    void end_frame();
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        Texture texture;
+        std::uint64_t last_used = 0;
+    };
+    TTF_Font* font(int pixel_size, bool bold);
+
+    std::string m_regular_path;
+    std::string m_bold_path;
+    std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
+    std::map<TextKey, Entry> m_entries;
+    std::uint64_t m_frame = 0;
+    float m_line_ratio = 1.164f;
+    bool m_ttf_ready = false;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,43 @@
+// An OpenGL texture made from a decoded picture or from raw RGBA pixels.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+
+namespace engine {
+struct Picture;
+}
+
+namespace engine::gl {
+
+class Texture {
+public:
+    Texture() = default;
+    ~Texture() { reset(); }
+    Texture(Texture&& other) noexcept { *this = static_cast<Texture&&>(other); }
+    Texture& operator=(Texture&& other) noexcept;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Rows from the top, 8-bit RGBA. Linear filtering with mipmaps when `mipmaps` (pictures drawn small).
+    void upload(int width, int height, const std::uint8_t* rgba, bool mipmaps);
+    void upload(const Picture& picture, bool mipmaps = true);
+    void reset();
+
+    bool valid() const { return m_id != 0; }
+    GLuint id() const { return m_id; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void bind(int unit = 0) const {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, m_id);
+    }
+
+private:
+    GLuint m_id = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+}  // namespace engine::gl
