@@ -13,7 +13,7 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
                                               "the autoplayer steers away from tile K once");
     miss->check(CLI::NonNegativeNumber);
     cli.add_flag("--decline", o.decline, "after a miss, decline the revival video");
-    cli.add_option("--seed", o.seed, "seed of the random source");
+    cli.add_option_function<unsigned>("--seed", [&](unsigned s) { o.seed = s; }, "seed of the random source");
     cli.add_option_function<std::string>("--data-dir", [&](const std::string& d) { o.data_dir = d; },
                                          "folder of the player's progress");
     cli.add_option("--fps", o.fps, "frames per second of the headless clock")->check(CLI::Range(5.0f, 1000.0f));

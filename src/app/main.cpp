@@ -10,6 +10,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
+#include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
@@ -33,7 +34,7 @@ private:
 int run_headless(const AppOptions& options) {
     engine::HeadlessConfig config;
     config.step_seconds = 1.0 / static_cast<double>(options.fps);
-    config.seed = options.seed;
+    config.seed = options.seed.value_or(1);
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
     GameApp app(options);
@@ -91,7 +92,14 @@ std::optional<int> run_window(const AppOptions& options) {
     config.ads_enabled = options.ads;
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
+    // The simulated services library answers to the class names the game is built with.
+    const SDK::JavaClassNames& classes = SDK::settings().java_classes;
+    config.services.sdk_class = classes.SDKNewClassName;
+    config.services.ads_class = classes.AdsClassName;
+    config.services.tracking_class = classes.FirebaseTrackingClassName;
+    config.services.rewarded_class = classes.RewardedActivityClassName;
     if (!desk.open(config)) return std::nullopt;
+    if (options.seed) engine::random().set_seed(*options.seed);
     if (auto audio = engine::SdlAudioOutput::open()) desk.adopt_audio_output(std::move(audio));
 
     GameApp app(options);
