@@ -39,6 +39,8 @@ void ScriptedRewardedAds::show(std::string_view placement, RewardedCallback on_r
 }
 
 int ScriptedRewardedAds::pump() {
+    // Called every frame: nothing waiting costs nothing (an empty deque still allocates its map).
+    if (m_pending.empty()) return 0;
     // Taken out first so that a callback that shows again lands in the next pump, not this one.
     std::deque<Pending> due;
     due.swap(m_pending);
