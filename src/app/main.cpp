@@ -1,5 +1,4 @@
 // main(): the command line, the backend, the frame loop.
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -7,8 +6,9 @@
 #include "app/app_options.h"
 #include "app/autoplayer.h"
 #include "app/game_app.h"
+#include "app/headless_run.h"
+#include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
-#include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
@@ -20,64 +20,25 @@
 
 namespace {
 
-class HeadlessTouches : public TouchSink {
-public:
-    explicit HeadlessTouches(engine::HeadlessBackend& hb) : m_hb(hb) {}
-    void finger_down(glm::vec2 p) override { m_hb.finger_down(p); }
-    void finger_move(glm::vec2 p) override { m_hb.finger_move(p); }
-    void finger_up(glm::vec2 p) override { m_hb.finger_up(p); }
-
-private:
-    engine::HeadlessBackend& m_hb;
-};
-
 int run_headless(const AppOptions& options) {
-    engine::HeadlessConfig config;
-    config.step_seconds = 1.0 / static_cast<double>(options.fps);
-    config.seed = options.seed.value_or(1);
-    engine::HeadlessBackend hb(config);
-    if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
-    GameApp app(options);
     if (!options.autoplay) {
         std::puts("Headless without --autoplay has nobody to play: try --autoplay.");
         return 0;
     }
-    engine::log::set_echo(false);  // the summary is the output; errors still reach stderr below
+    engine::log::set_echo(false);  // the summary is the output; errors still reach stderr
     int log_id = engine::log::subscribe([](engine::LogLevel level, const std::string& line) {
         if (level == engine::LogLevel::Error) std::fprintf(stderr, "[error] %s\n", line.c_str());
     });
-    auto started = std::chrono::steady_clock::now();
-    app.start(hb.world());
-    HeadlessTouches touches(hb);
-    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
-    while (!player.finished()) {
-        hb.step();
-        player.after_frame();
-    }
-    double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    player.set_wall_ms(wall_ms);
-    // Read before quitting: once the app quits the play screen's singletons answer null.
-    std::string line = player.summary().to_json();
-    app.quit(hb.world());
+    HeadlessRun run = run_autoplay_headless(options);
     engine::log::unsubscribe(log_id);
-    if (!player.reached_results()) std::fprintf(stderr, "autoplay stopped: %s\n", player.stuck_reason().c_str());
+    std::string line = run.summary.to_json();
+    if (!run.reached_results) std::fprintf(stderr, "autoplay stopped: %s\n", run.stuck_reason.c_str());
     if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
     std::printf("%s\n", line.c_str());
-    return player.reached_results() ? 0 : 1;
+    return run.reached_results ? 0 : 1;
 }
 
 #if TUMBLEROO_HAS_DESKTOP
-class WindowTouches : public TouchSink {
-public:
-    explicit WindowTouches(engine::DesktopBackend& desk) : m_desk(desk) {}
-    void finger_down(glm::vec2 p) override { m_desk.finger_down(p); }
-    void finger_move(glm::vec2 p) override { m_desk.finger_move(p); }
-    void finger_up(glm::vec2 p) override { m_desk.finger_up(p); }
-
-private:
-    engine::DesktopBackend& m_desk;
-};
-
 double song_time() {
     Game_Manager* gm = Game_Manager::Instance();
     return gm && gm->audio ? gm->audio->time() : 0.0;
@@ -106,7 +67,7 @@ std::optional<int> run_window(const AppOptions& options) {
     // The desktop's simulated services library answers on the Java bridge like the real one.
     if (desk.simulated_services()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
-    WindowTouches touches(desk);
+    BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
     bool summary_printed = false;

@@ -6,25 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/autoplayer.h"
-#include "app/game_app.h"
+#include "app/headless_run.h"
 #include "data/database.h"
-#include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 
 namespace {
-
-class Touches : public TouchSink {
-public:
-    explicit Touches(engine::HeadlessBackend& hb) : m_hb(hb) {}
-    void finger_down(glm::vec2 p) override { m_hb.finger_down(p); }
-    void finger_move(glm::vec2 p) override { m_hb.finger_move(p); }
-    void finger_up(glm::vec2 p) override { m_hb.finger_up(p); }
-
-private:
-    engine::HeadlessBackend& m_hb;
-};
 
 struct PlayedRun {
     AutoplaySummary summary;
@@ -37,26 +24,13 @@ PlayedRun play(AutoplayPlan plan, const std::filesystem::path& data_dir) {
     AppOptions options;
     options.headless = options.autoplay = true;
     options.song = plan.song;
+    options.miss = plan.miss;
+    options.decline = plan.decline;
     options.data_dir = data_dir.string();
-    PlayedRun run;
-    {
-        engine::HeadlessBackend hb;
-        GameApp app(options);
-        app.start(hb.world());
-        Touches touches(hb);
-        Autoplayer player(hb.world(), touches, plan);
-        while (!player.finished()) {
-            hb.step();
-            player.after_frame();
-        }
-        run.summary = player.summary();
-        run.reached_results = player.reached_results();
-        app.quit(hb.world());
-    }
-    engine::Prefs reread(data_dir);
-    run.stored_record = reread.get_string(database::k_record_key);
+    HeadlessRun run = run_autoplay_headless(options);
     engine::log::set_echo(true);
-    return run;
+    engine::Prefs reread(data_dir);
+    return {run.summary, reread.get_string(database::k_record_key), run.reached_results};
 }
 
 struct AutoplayTest : ::testing::Test {

@@ -1,0 +1,33 @@
+// The headless autoplay run shared by the command line, the tests and the benchmarks.
+#include "app/headless_run.h"
+
+#include <chrono>
+
+#include "app/game_app.h"
+#include "app/touch_sink.h"
+#include "engine/headless/headless_backend.h"
+
+HeadlessRun run_autoplay_headless(const AppOptions& options) {
+    engine::HeadlessConfig config;
+    config.step_seconds = 1.0 / static_cast<double>(options.fps);
+    config.seed = options.seed.value_or(1);
+    engine::HeadlessBackend hb(config);
+    if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
+    GameApp app(options);
+    auto started = std::chrono::steady_clock::now();
+    app.start(hb.world());
+    BackendTouches touches(hb);
+    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
+    while (!player.finished()) {
+        hb.step();
+        player.after_frame();
+    }
+    player.set_wall_ms(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    HeadlessRun run;
+    // Read before quitting: once the app quits the play screen's singletons answer null.
+    run.summary = player.summary();
+    run.reached_results = player.reached_results();
+    run.stuck_reason = player.stuck_reason();
+    app.quit(hb.world());
+    return run;
+}

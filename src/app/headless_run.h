@@ -1,0 +1,16 @@
+// One whole autoplayed run without a window: the app starts, the autoplayer plays to the results, the app
+// quits (so the record is saved).
+#pragma once
+
+#include <string>
+
+#include "app/app_options.h"
+#include "app/autoplayer.h"
+
+struct HeadlessRun {
+    AutoplaySummary summary;
+    bool reached_results = false;
+    std::string stuck_reason;
+};
+
+HeadlessRun run_autoplay_headless(const AppOptions& options);
