@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/io/log.h"
 #include "engine/render/animator.h"
@@ -87,13 +88,17 @@ void Game_UI::Show_Revival() {
 }
 
 engine::Routine Game_UI::CountDown() {
-    float remaining = k_revival_seconds;
+    // Summed in double and read with the clock's tolerance: frame times are floats (0.02f is a hair under
+    // 0.02), so a float sum would show the decline button, and empty the ring, a frame late.
+    double remaining = k_revival_seconds;
     if (img_revival) img_revival->fill_amount = 1.0f;
-    while (img_revival && img_revival->fill_amount > 0.0f) {
+    while (remaining > 0.0) {
         co_await engine::wait_frame();
-        remaining -= world().time.delta_time;
-        img_revival->fill_amount = std::clamp(remaining / k_revival_seconds, 0.0f, 1.0f);
-        if (remaining <= k_decline_shown_below) show(btn_norevival, true);
+        remaining -= static_cast<double>(world().time.delta_time);
+        if (remaining <= engine::k_time_epsilon) remaining = 0.0;
+        if (img_revival)
+            img_revival->fill_amount = std::clamp(static_cast<float>(remaining) / k_revival_seconds, 0.0f, 1.0f);
+        if (remaining <= k_decline_shown_below + engine::k_time_epsilon) show(btn_norevival, true);
     }
 }
 

@@ -162,6 +162,26 @@ TEST_F(Hops, MissPausesTheSongDropsTheBallAndThenOpensTheRevivalOffer) {
     EXPECT_NEAR(manager().audio->time(), manager().nodes[k].time, 1e-5) << "the song stays paused";
 }
 
+TEST_F(Hops, RevivedOnTheLastTileTheNextTapJumpsOntoTheFinish) {
+    const std::vector<float> times = even_beats(8, 1.0f, 0.5f);
+    const int last = static_cast<int>(times.size()) - 1;
+    start(times);
+    ASSERT_TRUE(steer_until([&] { return !playing(); }, 10 * 50, last));
+    finger_up();
+    ASSERT_EQ(manager().gamestate, GameState::End);
+    ASSERT_TRUE(hb().step_until([&] { return shown("pn_revival"); }, 2 * 50));
+    tap_ui("pn_revival/btn_revival");
+    ASSERT_TRUE(hb().step_until([&] { return shown("pn_taptostart"); }, 50));
+    ASSERT_EQ(ball().countHop, last + 1) << "no node is left to hop to";
+
+    tap_start();
+    EXPECT_EQ(manager().gamestate, GameState::Win);
+    ASSERT_TRUE(hb().step_until([&] { return shown("pn_endgame"); }, 5 * 50));
+    EXPECT_EQ(ui().Score, 5 * last) << "the missed last tile scores nothing";
+    EXPECT_EQ(manager().count_star, 2) << "nor is its star collected";
+    EXPECT_EQ(touchdowns.size(), times.size());
+}
+
 TEST_F(Hops, LastTouchdownJumpsOntoTheFinishAndTheResultsOpenThreeSecondsLater) {
     const std::vector<float> times = even_beats(8, 1.0f, 0.5f);
     start(times);

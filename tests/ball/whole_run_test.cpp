@@ -1,6 +1,7 @@
 // Whole runs of a real demo song, steered by a finger on the screen: wins, misses, revivals and restarts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -23,8 +24,13 @@ struct Summary {
     std::vector<Ball_Controll::Touchdown> touchdowns;
     std::vector<glm::vec3> revived_at;
     std::vector<glm::vec3> missed_tile_at;  // where the missed tile stood when the ball was put back
+    // The track's current star and diamond that were shown when the player declined the video.
+    std::vector<engine::SceneObject*> pickups_shown_at_decline;
     bool results_shown = false;
 };
+
+// The logging-only interstitial client's line for showing the play screen's ad.
+constexpr const char* k_game_over_shown = "Dummy show ad with activity, param = game_over";
 
 struct WholeRun : PlayScreen {
     // Plays song 0 from the start tap to the results through the screen: the steering finger, the revival
@@ -49,6 +55,8 @@ struct WholeRun : PlayScreen {
             if (!hb().step_until([&] { return shown("pn_revival"); }, 2 * 50)) return out;
             if (script.decline) {
                 hb().step_until([&] { return shown("pn_revival/btn_norevival"); }, 3 * 50);
+                for (engine::SceneObject* pickup : {manager().star.get(), manager().diamond.get()})
+                    if (pickup && pickup->active_self()) out.pickups_shown_at_decline.push_back(pickup);
                 tap_ui("pn_revival/btn_norevival");
                 out.results_shown = shown("pn_endgame");
                 return out;
@@ -71,15 +79,20 @@ TEST_F(WholeRun, ScriptedRunsEndAsTheyShould) {
         {"miss at tile 10, revived", {10}},
         {"miss at the very first tile, revived", {0}},
         {"two misses in one run, both revived", {10, 40}},
-        {"miss at tile 10, declined", {10}, true},
+        // Tile 55 of song 0 lies a few tiles before its first star, which is on the track by then.
+        {"miss at tile 55, declined", {55}, true},
     };
     for (const auto& script : scripts) {
         SCOPED_TRACE(script.name);
         open_play_screen();
         const int n = beats();
         const double frame = hb().config().step_seconds;
+        const std::size_t log_from = m_log.lines.size();
         Summary run = play(script);
         EXPECT_TRUE(run.results_shown);
+        const auto shown_ads = std::count(m_log.lines.begin() + static_cast<std::ptrdiff_t>(log_from),
+                                          m_log.lines.end(), std::string(k_game_over_shown));
+        EXPECT_EQ(shown_ads, 1) << "the results open with the game-over interstitial; a revival shows none";
 
         // Every touchdown after the first meets its beat: within a frame, never early. The misses too.
         int landings = 0;
@@ -101,6 +114,9 @@ TEST_F(WholeRun, ScriptedRunsEndAsTheyShould) {
             EXPECT_FALSE(ball().object()->child(0)->active_self());
             EXPECT_FALSE(ball().object()->child(1)->active_self());
             EXPECT_EQ(landings, script.misses.front());
+            ASSERT_FALSE(run.pickups_shown_at_decline.empty()) << "no star or diamond was on the track to hide";
+            for (engine::SceneObject* pickup : run.pickups_shown_at_decline)
+                EXPECT_FALSE(pickup->active_self()) << pickup->name() << " stays on the track";
             continue;
         }
         EXPECT_EQ(manager().gamestate, GameState::Ready) << "the results set Ready";

@@ -17,23 +17,28 @@ TEST_F(RevivalOffer, CountsFiveToZeroShowsDeclineAfterTwoSecondsAndThenJustWaits
     EXPECT_FLOAT_EQ(ui().img_revival->fill_amount, 1.0f);
     EXPECT_FALSE(ui().btn_norevival->active_self());
 
-    // Sampled a little after each whole second since the offer opened.
+    // Frames since the frame the offer opened in, at 50 frames per second: each change lands on its frame,
+    // not one later.
     struct Sample {
-        float at_seconds;
+        int frame;
         const char* number;
         bool decline_shown;
+        bool ring_empty;
     };
     const Sample samples[] = {
-        {0.5f, "5", false}, {1.1f, "4", false}, {1.9f, "4", false}, {2.1f, "3", true},
-        {3.1f, "2", true},  {4.1f, "1", true},  {5.1f, "0", true},  {9.0f, "0", true},
+        {25, "5", false, false},  {49, "5", false, false}, {50, "4", false, false},  {99, "4", false, false},
+        {100, "3", true, false},  {150, "2", true, false}, {200, "1", true, false},  {249, "1", true, false},
+        {250, "0", true, true},   {300, "0", true, true},  {450, "0", true, true},
     };
-    float now = 0.0f;
+    ASSERT_FLOAT_EQ(hb().config().step_seconds, 0.02f);
+    int now = 0;
     for (const Sample& s : samples) {
-        SCOPED_TRACE(std::to_string(s.at_seconds) + " s");
-        step_seconds(s.at_seconds - now);
-        now = s.at_seconds;
+        SCOPED_TRACE("frame " + std::to_string(s.frame));
+        hb().step(s.frame - now);
+        now = s.frame;
         EXPECT_EQ(text_of(ui().txt_countdown), s.number);
         EXPECT_EQ(ui().btn_norevival->active_self(), s.decline_shown);
+        EXPECT_EQ(ui().img_revival->fill_amount == 0.0f, s.ring_empty);
     }
     // The ring is empty, and nothing happened on its own: the offer waits for the player's choice.
     EXPECT_FLOAT_EQ(ui().img_revival->fill_amount, 0.0f);
