@@ -55,7 +55,9 @@ TEST(SdlAudioOutput, TheDiskDriverWritesTheWholeToneOnceWhileThePositionFollowsI
                       ("tumbleroo_disk_audio_" + std::to_string(::getpid()) + ".raw");
     const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     const ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
-    const ScopedEnv delay("SDL_DISKAUDIODELAY", "0");  // far faster than real time
+    // At real time (the driver's own pace): without a delay the device outruns the decoder on a loaded
+    // machine and writes silence between the tone's samples.
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "23");
 
     auto clip = engine::AudioClip::open_mp3(std::string(TUMBLEROO_TEST_DATA) + "/tone_1s.mp3");
     ASSERT_NE(clip, nullptr);
@@ -69,7 +71,7 @@ TEST(SdlAudioOutput, TheDiskDriverWritesTheWholeToneOnceWhileThePositionFollowsI
         auto voice = out->create_voice();
         voice->set_clip(clip);
         voice->play();
-        // The disk driver runs far faster than real time; the deadline only guards against a hang.
+        // The deadline only guards against a hang.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             out->advance(0.0);
