@@ -24,6 +24,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "ingame_ui/end_game_manager.h"
 #include "ingame_ui/game_ui.h"
@@ -133,34 +134,10 @@ struct Pictures {
 };
 
 
-SceneObject* element(SceneObject* parent, std::string name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    SceneObject* o = parent->create_child(std::move(name));
-    o->add_component<UiRect>()->place(anchor, position, size);
-    return o;
-}
-
-SceneObject* full_screen(SceneObject* parent, std::string name) {
-    SceneObject* o = parent->create_child(std::move(name));
-    o->add_component<UiRect>()->stretch();
-    return o;
-}
-
-Image* image(SceneObject* o, std::shared_ptr<Sprite> sprite, Color color, bool catches_taps = false) {
-    auto* img = o->add_component<Image>();
-    img->sprite = std::move(sprite);
-    img->color = color;
-    img->raycast_target = catches_taps;
-    return img;
-}
-
-Text* text(SceneObject* o, std::string value, float font_size, Color color = engine::k_white, bool bold = false) {
-    auto* t = o->add_component<Text>();
-    t->set_text(std::move(value));
-    t->font_size = font_size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
+using engine::ui::element;
+using engine::ui::full_screen;
+using engine::ui::image;
+using engine::ui::text;
 
 Text* label(SceneObject* parent, std::string name, std::string value, glm::vec2 anchor, glm::vec2 position,
             glm::vec2 size, float font_size, Color color = engine::k_white, bool bold = false) {

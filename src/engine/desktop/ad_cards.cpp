@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -34,28 +35,6 @@ const Color k_accent{1.0f, 0.78f, 0.26f, 1.0f};
 const Color k_soft{1.0f, 1.0f, 1.0f, 0.14f};
 const Color k_text{1.0f, 1.0f, 1.0f, 1.0f};
 const Color k_muted{0.86f, 0.82f, 0.96f, 1.0f};
-
-SceneObject* box(SceneObject* parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    SceneObject* o = parent->create_child(name);
-    o->add_component<UiRect>()->place(anchor, position, size);
-    return o;
-}
-
-Image* fill(SceneObject* o, Color color, bool catches_taps = false) {
-    auto* image = o->add_component<Image>();
-    image->color = color;
-    image->raycast_target = catches_taps;
-    return image;
-}
-
-Text* label(SceneObject* o, std::string text, float size, Color color, bool bold) {
-    auto* t = o->add_component<Text>();
-    t->set_text(std::move(text));
-    t->font_size = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
 
 }  // namespace
 
@@ -83,74 +62,74 @@ void AdCards::build() {
     // The veil covers the whole screen and catches every tap: the game underneath waits.
     SceneObject* veil = root->create_child("Veil");
     veil->add_component<UiRect>()->stretch();
-    fill(veil, k_veil, true);
+    ui::image(veil, nullptr, k_veil, true);
 
     // Boxes anchored at the card's top are placed by their top edge, those at its foot by their bottom edge.
-    SceneObject* card = box(veil, "Card", {0.5f, 0.5f}, {0.0f, 10.0f}, {450.0f, 640.0f});
-    fill(card, k_card);
-    SceneObject* band = box(card, "Band", {0.5f, 1.0f}, {0.0f, 0.0f}, {450.0f, 230.0f});
-    fill(band, k_card_top);
+    SceneObject* card = ui::element(veil, "Card", {0.5f, 0.5f}, {0.0f, 10.0f}, {450.0f, 640.0f});
+    ui::image(card, nullptr, k_card);
+    SceneObject* band = ui::element(card, "Band", {0.5f, 1.0f}, {0.0f, 0.0f}, {450.0f, 230.0f});
+    ui::image(band, nullptr, k_card_top);
     m_card = Handle<SceneObject>(card);
 
-    SceneObject* kind = box(card, "Kind", {0.5f, 1.0f}, {0.0f, -26.0f}, {300.0f, 30.0f});
-    m_kind = Handle<Text>(label(kind, "AD", 20.0f, k_muted, true));
-    SceneObject* title = box(card, "Title", {0.5f, 1.0f}, {0.0f, -70.0f}, {420.0f, 60.0f});
-    m_title = Handle<Text>(label(title, "Tumbleroo", 42.0f, k_text, true));
-    SceneObject* slogan = box(card, "Slogan", {0.5f, 1.0f}, {0.0f, -134.0f}, {400.0f, 40.0f});
-    m_slogan = Handle<Text>(label(slogan, "Hop to the beat", 24.0f, k_muted, false));
+    SceneObject* kind = ui::element(card, "Kind", {0.5f, 1.0f}, {0.0f, -26.0f}, {300.0f, 30.0f});
+    m_kind = Handle<Text>(ui::text(kind, "AD", 20.0f, k_muted, true));
+    SceneObject* title = ui::element(card, "Title", {0.5f, 1.0f}, {0.0f, -70.0f}, {420.0f, 60.0f});
+    m_title = Handle<Text>(ui::text(title, "Tumbleroo", 42.0f, k_text, true));
+    SceneObject* slogan = ui::element(card, "Slogan", {0.5f, 1.0f}, {0.0f, -134.0f}, {400.0f, 40.0f});
+    m_slogan = Handle<Text>(ui::text(slogan, "Hop to the beat", 24.0f, k_muted, false));
 
     // The countdown ring: an accent disc filled radially, a card-coloured disc inside it, the seconds on top.
-    SceneObject* ring = box(card, "Ring", {0.5f, 0.5f}, {0.0f, -40.0f}, {160.0f, 160.0f});
-    fill(ring, k_soft);
-    SceneObject* ring_fill = box(ring, "RingFill", {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 160.0f});
-    Image* arc = fill(ring_fill, k_accent);
+    SceneObject* ring = ui::element(card, "Ring", {0.5f, 0.5f}, {0.0f, -40.0f}, {160.0f, 160.0f});
+    ui::image(ring, nullptr, k_soft);
+    SceneObject* ring_fill = ui::element(ring, "RingFill", {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 160.0f});
+    Image* arc = ui::image(ring_fill, nullptr, k_accent);
     arc->fill_method = FillMethod::Radial360;
     arc->fill_origin = FillOrigin::Top;
     arc->fill_clockwise = true;
     m_ring_fill = Handle<Image>(arc);
-    SceneObject* hole = box(ring, "Hole", {0.5f, 0.5f}, {0.0f, 0.0f}, {132.0f, 132.0f});
-    fill(hole, k_card);
-    SceneObject* count = box(ring, "Count", {0.5f, 0.5f}, {0.0f, 0.0f}, {130.0f, 100.0f});
-    m_count = Handle<Text>(label(count, "3", 72.0f, k_text, true));
+    SceneObject* hole = ui::element(ring, "Hole", {0.5f, 0.5f}, {0.0f, 0.0f}, {132.0f, 132.0f});
+    ui::image(hole, nullptr, k_card);
+    SceneObject* count = ui::element(ring, "Count", {0.5f, 0.5f}, {0.0f, 0.0f}, {130.0f, 100.0f});
+    m_count = Handle<Text>(ui::text(count, "3", 72.0f, k_text, true));
     m_ring = Handle<SceneObject>(ring);
 
     // The promotion's picture, drawn from discs: a glowing stage and a ball resting on it.
-    SceneObject* art = box(card, "Art", {0.5f, 0.5f}, {0.0f, -30.0f}, {150.0f, 150.0f});
-    fill(art, Color(k_accent.x, k_accent.y, k_accent.z, 0.22f));
-    SceneObject* stage = box(art, "Stage", {0.5f, 0.5f}, {0.0f, 0.0f}, {116.0f, 116.0f});
-    fill(stage, k_accent);
-    SceneObject* ball = box(art, "Ball", {0.5f, 0.5f}, {0.0f, 6.0f}, {62.0f, 62.0f});
-    fill(ball, Color(1.0f, 0.97f, 0.92f, 1.0f));
+    SceneObject* art = ui::element(card, "Art", {0.5f, 0.5f}, {0.0f, -30.0f}, {150.0f, 150.0f});
+    ui::image(art, nullptr, Color(k_accent.x, k_accent.y, k_accent.z, 0.22f));
+    SceneObject* stage = ui::element(art, "Stage", {0.5f, 0.5f}, {0.0f, 0.0f}, {116.0f, 116.0f});
+    ui::image(stage, nullptr, k_accent);
+    SceneObject* ball = ui::element(art, "Ball", {0.5f, 0.5f}, {0.0f, 6.0f}, {62.0f, 62.0f});
+    ui::image(ball, nullptr, Color(1.0f, 0.97f, 0.92f, 1.0f));
     m_art = Handle<SceneObject>(art);
 
-    SceneObject* note = box(card, "Note", {0.5f, 0.0f}, {0.0f, 150.0f}, {400.0f, 40.0f});
-    m_note = Handle<Text>(label(note, "", 24.0f, k_muted, false));
+    SceneObject* note = ui::element(card, "Note", {0.5f, 0.0f}, {0.0f, 150.0f}, {400.0f, 40.0f});
+    m_note = Handle<Text>(ui::text(note, "", 24.0f, k_muted, false));
 
     // A progress bar along the card's foot.
-    SceneObject* track = box(card, "Track", {0.5f, 0.0f}, {0.0f, 86.0f}, {340.0f, 14.0f});
-    fill(track, k_soft);
-    SceneObject* bar = box(track, "Bar", {0.5f, 0.5f}, {0.0f, 0.0f}, {340.0f, 14.0f});
-    Image* bar_image = fill(bar, k_accent);
+    SceneObject* track = ui::element(card, "Track", {0.5f, 0.0f}, {0.0f, 86.0f}, {340.0f, 14.0f});
+    ui::image(track, nullptr, k_soft);
+    SceneObject* bar = ui::element(track, "Bar", {0.5f, 0.5f}, {0.0f, 0.0f}, {340.0f, 14.0f});
+    Image* bar_image = ui::image(bar, nullptr, k_accent);
     bar_image->fill_method = FillMethod::Horizontal;
     bar_image->fill_origin = FillOrigin::Left;
     m_bar = Handle<Image>(bar_image);
 
     // The promotion's call to action: only a picture, as on a phone only the store would open.
-    SceneObject* pill = box(card, "Install", {0.5f, 0.0f}, {0.0f, 60.0f}, {260.0f, 64.0f});
-    fill(pill, k_accent);
-    SceneObject* pill_text = box(pill, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 64.0f});
-    label(pill_text, "INSTALL", 28.0f, Color(0.2f, 0.12f, 0.3f, 1.0f), true);
+    SceneObject* pill = ui::element(card, "Install", {0.5f, 0.0f}, {0.0f, 60.0f}, {260.0f, 64.0f});
+    ui::image(pill, nullptr, k_accent);
+    SceneObject* pill_text = ui::element(pill, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 64.0f});
+    ui::text(pill_text, "INSTALL", 28.0f, Color(0.2f, 0.12f, 0.3f, 1.0f), true);
     m_pill = Handle<SceneObject>(pill);
 
-    SceneObject* close = box(card, "Close", {1.0f, 1.0f}, {-22.0f, -22.0f}, {52.0f, 52.0f});
-    fill(close, Color(0.0f, 0.0f, 0.0f, 0.35f), true);
+    SceneObject* close = ui::element(card, "Close", {1.0f, 1.0f}, {-22.0f, -22.0f}, {52.0f, 52.0f});
+    ui::image(close, nullptr, Color(0.0f, 0.0f, 0.0f, 0.35f), true);
     auto* button = close->add_component<Button>();
     Handle<AdCardDriver> driver_handle = m_driver_handle;
     button->on_click.add([driver_handle] {
         if (auto* d = driver_handle.get(); d && d->owner) d->owner->close();
     });
-    SceneObject* cross = box(close, "Cross", {0.5f, 0.5f}, {0.0f, 2.0f}, {52.0f, 52.0f});
-    label(cross, "\xC3\x97", 38.0f, k_text, true);  // U+00D7 multiplication sign
+    SceneObject* cross = ui::element(close, "Cross", {0.5f, 0.5f}, {0.0f, 2.0f}, {52.0f, 52.0f});
+    ui::text(cross, "\xC3\x97", 38.0f, k_text, true);  // U+00D7 multiplication sign
     m_close = Handle<SceneObject>(close);
 
     m_root = Handle<SceneObject>(root);
