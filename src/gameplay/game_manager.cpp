@@ -61,6 +61,9 @@ void Game_Manager::Reset_Map() {
         body->set_world_position(cachePosBall);
     }
     node_cr = 0;
+    // Entry k must stay tile k's offset for revival. The results screen empties the list on its way to a
+    // reset; a reset reached any other way (leaving a song that failed to load) must not shift it either.
+    list_posx_revival.clear();
     count_dimond = 0;
     count_star = 0;
     if (first_note) first_note->set_active(true);

@@ -82,6 +82,11 @@ TEST_F(SongLoading, TrackIsNotReadyUntilTheLoadsHaveArrived) {
     hb().step();
     EXPECT_TRUE(manager().IsSongReady());
     EXPECT_GE(tiles_placed(), 1);
+    // Reloaded without passing the results screen: the revival offsets still belong to the new tiles.
+    ASSERT_EQ(manager().list_posx_revival.size(), static_cast<std::size_t>(tiles_placed()));
+    for (int k = 0; k < tiles_placed(); ++k)
+        EXPECT_EQ(manager().list_posx_revival[static_cast<std::size_t>(k)],
+                  manager().nodes[static_cast<std::size_t>(k)].hop->world_position().x);
 }
 
 struct BrokenSong {

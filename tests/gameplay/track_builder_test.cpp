@@ -173,6 +173,24 @@ TEST_F(TrackBuilder, LaterTileOffsetsWidenWithTheGapBeforeTheirBeat) {
     }
 }
 
+TEST_F(TrackBuilder, WhilePlayingOneTileAFrameIsAddedOnceTheBallNearsTheBeatTwoBehind) {
+    load(even_beats(60, 1.0f, 0.25f));  // beat k at z = 8 + 2k; the opening batch holds beats 0 to 8
+    const std::size_t opening = manager().list_posx_revival.size();
+    ASSERT_EQ(opening, 9u);
+    // From z = 30 every beat whose beat-two-behind lies before z = 50 is due: beats 9 to 22.
+    ball().object()->set_world_position({0.0f, 0.0f, 30.0f});
+    hb().step(10);
+    EXPECT_EQ(manager().list_posx_revival.size(), opening) << "nothing is added before the run starts";
+
+    manager().gamestate = GameState::Playing;
+    for (std::size_t placed = opening + 1; placed <= 23; ++placed) {
+        hb().step();
+        ASSERT_EQ(manager().list_posx_revival.size(), placed) << "one tile a frame";
+    }
+    hb().step(5);
+    EXPECT_EQ(manager().list_posx_revival.size(), 23u);
+}
+
 TEST_F(TrackBuilder, LaterTileSlidesInFromBeyondAndBelowInHalfASecond) {
     load(even_beats(10, 1.0f, 0.5f));
     const int k = opening_count();
