@@ -16,6 +16,7 @@
 #if TUMBLEROO_HAS_DESKTOP
 #include "engine/desktop/audio/sdl_audio_output.h"
 #include "engine/desktop/desktop_backend.h"
+#include "engine/headless/virtual_audio_output.h"
 #endif
 
 namespace {
@@ -61,7 +62,13 @@ std::optional<int> run_window(const AppOptions& options) {
     config.services.rewarded_class = classes.RewardedActivityClassName;
     if (!desk.open(config)) return std::nullopt;
     if (options.seed) engine::random().set_seed(*options.seed);
-    if (auto audio = engine::SdlAudioOutput::open()) desk.adopt_audio_output(std::move(audio));
+    if (auto audio = engine::SdlAudioOutput::open()) {
+        desk.adopt_audio_output(std::move(audio));
+    } else {
+        // No sound at all: the game still plays, timed by a silent clock that follows the frames.
+        engine::log::warning("No audio device: playing without sound");
+        desk.adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
+    }
 
     GameApp app(options);
     // The desktop's simulated services library answers on the Java bridge like the real one.
