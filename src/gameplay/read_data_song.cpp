@@ -23,7 +23,8 @@ void ReadDataSong::ClipCurrent(const std::string& FileName, engine::AudioPlayer*
 engine::Routine ReadDataSong::GetAudioClip(std::string url, engine::Handle<engine::AudioPlayer> Aud, bool Isplay) {
     auto request = engine::asset_loader().load_audio_clip(url);
     co_await engine::wait_load(request);
-    if (request->byte_count() == 0) {
+    // Nothing there is "Not Found"; a file that is there but is not audio fails below with its reason.
+    if (request->fetched_bytes() == 0) {
         engine::log::warning("Not Found");
         co_return;
     }

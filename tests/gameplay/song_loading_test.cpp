@@ -185,3 +185,19 @@ TEST_F(ReadDataSongTest, MissingSongStopsThePlayerAndKeepsTheLastClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReadDataSongTest, AFileThatIsNotAudioFailsWithItsReasonNotAsMissing) {
+    test_files::ScratchDir songs;
+    test_files::write_file(songs / "broken.mp3", "this is not an mp3 file at all, only text");
+    engine::set_streaming_assets_path(songs.path().string());
+    reader->ClipCurrent("broken", player, true);
+    hb.step();
+    engine::set_streaming_assets_path("");
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back().rfind("Data load Failed : ", 0), 0u) << log.lines.back();
+    EXPECT_EQ(player->clip(), nullptr);
+}
+
+}  // namespace

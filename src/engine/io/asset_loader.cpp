@@ -293,6 +293,7 @@ void AssetLoader::worker_main() {
         } catch (const std::exception& e) {
             request->m_error = fmt::format("cannot load {}: {}", request->m_url, e.what());
         }
+        if (request->m_error.empty()) request->m_fetched_bytes = request->m_byte_count;
         if (!request->m_error.empty()) {
             request->m_text.clear();
             request->m_bytes.clear();
@@ -342,6 +343,7 @@ void AssetLoader::perform(LoadRequest& request) {
             std::vector<std::uint8_t> data;
             if (!fetch(data)) return;
             request.m_byte_count = data.size();
+            request.m_fetched_bytes = data.size();
             std::string reason;
             if (!decode_picture(data, request.m_picture, &reason)) error = reason + ": " + request.m_url;
             return;
@@ -356,6 +358,7 @@ void AssetLoader::perform(LoadRequest& request) {
         std::vector<std::uint8_t> data;
         if (!fetch(data)) return;
         request.m_byte_count = data.size();
+        request.m_fetched_bytes = data.size();
         std::string reason;
         request.m_clip = AudioClip::from_wav_bytes(clip_name, data, &reason);
         if (!request.m_clip) error = reason + ": " + request.m_url;
@@ -366,11 +369,13 @@ void AssetLoader::perform(LoadRequest& request) {
         return;
     }
     if (address.scheme != Scheme::Web) {
+        std::error_code ec;
+        auto size = std::filesystem::is_regular_file(address.target, ec)
+                        ? static_cast<std::size_t>(std::filesystem::file_size(address.target, ec))
+                        : std::size_t{0};
+        request.m_fetched_bytes = ec ? 0 : size;
         request.m_clip = AudioClip::open_mp3(address.target, &error);
-        if (request.m_clip) {
-            std::error_code ec;
-            request.m_byte_count = static_cast<std::size_t>(std::filesystem::file_size(address.target, ec));
-        }
+        if (request.m_clip) request.m_byte_count = request.m_fetched_bytes;
         return;
     }
     int fd = -1;
@@ -395,6 +400,7 @@ void AssetLoader::perform(LoadRequest& request) {
         return;
     }
     request.m_byte_count = sink.count;
+    request.m_fetched_bytes = sink.count;
     // The decoder's reason names the temporary file; the address is what the caller knows.
     request.m_clip = AudioClip::open_downloaded_mp3(temp, clip_name);
     if (!request.m_clip) error = "no MP3 audio in " + request.m_url;

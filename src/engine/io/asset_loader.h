@@ -43,6 +43,8 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
     // Number of bytes read or downloaded, whatever the kind; 0 for a failed load.
     std::size_t byte_count() const { return m_byte_count; }
+    // Bytes that arrived, also when they could not be decoded: 0 only when nothing was there to read.
+    std::size_t fetched_bytes() const { return m_fetched_bytes; }
     // The clip (AudioClip requests); nullptr when the load failed.
     std::shared_ptr<AudioClip> audio_clip() const { return m_clip; }
     // The decoded picture (Picture requests); empty (0 × 0) when the load failed.
@@ -65,6 +67,7 @@ private:
     std::string m_text;
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_byte_count = 0;
+    std::size_t m_fetched_bytes = 0;
     std::shared_ptr<AudioClip> m_clip;
     Picture m_picture;
     std::function<void(const LoadRequest&)> m_on_done;
