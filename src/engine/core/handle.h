@@ -34,7 +34,7 @@ public:
     Handle(std::nullptr_t) {}
     Handle(T* target) : m_ptr(target), m_flag(target ? target->alive_flag() : nullptr) {}
 
-    // Null once the target has been destroyed (or marked for destruction).
+    // Null once the target has been destroyed; World::destroy defers that to the end of the frame.
     T* get() const { return (m_flag && m_flag->alive) ? m_ptr : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

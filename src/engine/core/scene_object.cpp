@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "engine/core/component.h"
+#include "engine/core/guarded.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 
@@ -49,10 +50,11 @@ void SceneObject::propagate_active(bool now_active) {
         w->collect_components(*this, list, false);
         for (auto& h : list) {
             Component* c = h.get();
-            if (!c || !c->m_enabled_called) continue;
+            // An earlier on_disable may have shown the object again; then it stays shown and enabled.
+            if (!c || !c->m_enabled_called || c->m_object->active_in_hierarchy()) continue;
             c->m_enabled_called = false;
             w->stop_routines(c, nullptr);
-            c->on_disable();
+            detail::guarded("on_disable", [&] { c->on_disable(); });
         }
     }
 }
@@ -97,6 +99,7 @@ void SceneObject::set_scene_recursive(Scene* scene) {
 void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     if (new_parent == m_parent) return;
     assert(new_parent != this && "an object cannot be its own parent");
+    const bool was_active = active_in_hierarchy();
     glm::mat4 world = world_matrix();
     std::unique_ptr<SceneObject> self;
     if (m_parent) {
@@ -125,6 +128,9 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
         glm::mat3 rot(sx / local_scale.x, sy / local_scale.y, sz / local_scale.z);
         local_rotation = glm::quat_cast(rot);
     }
+    // Under a hidden parent the subtree is hidden, and shown again under a shown one, like any other change
+    // of the hierarchy: colliders leave the physics, routines stop, and "shown" comes back on the way out.
+    if (active_in_hierarchy() != was_active) propagate_active(!was_active);
 }
 
 glm::mat4 SceneObject::world_matrix() const {

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
+#include "engine/core/guarded.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/log.h"
@@ -20,16 +21,7 @@ namespace {
 World* g_current = nullptr;
 
 // No exception of the game's escapes a frame handler; it becomes one log line.
-template <class F>
-void guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log::error(std::string("Crash : ") + e.what() + " (in " + what + ")");
-    } catch (...) {
-        log::error(std::string("Crash : unknown error (in ") + what + ")");
-    }
-}
+using detail::guarded;
 
 }  // namespace
 
@@ -119,7 +111,9 @@ void World::perform_scene_load() {
     m_pending_load.reset();
     const SceneEntry* entry = load->m_index >= 0 ? find_entry(load->m_index) : find_entry(load->m_name);
     if (!entry) {
-        log::error("Scene '" + load->m_name + "' couldn't be loaded: it is not in the build list");
+        const std::string what = load->m_index >= 0 ? "with build index " + std::to_string(load->m_index)
+                                                    : "'" + load->m_name + "'";
+        log::error("Scene " + what + " couldn't be loaded: it is not in the build list");
         load->m_done = true;
         return;
     }
@@ -131,17 +125,27 @@ Scene& World::build_scene(const SceneEntry& entry) {
     // Unload every scene but the one of surviving objects.
     while (m_scenes.size() > 1) {
         auto& scene = m_scenes.back();
-        for (auto& root : scene->roots()) destroy(root.get());
-        flush_destroyed();
+        // Callbacks of the unload may create objects in the scene that is going (it is still the active one);
+        // they go through the same hidden / destroyed calls, so no collider or subscription is left behind.
+        // The bound stops an object whose destruction always makes another.
+        for (int pass = 0; pass < 8 && !scene->roots().empty(); ++pass) {
+            for (auto& root : scene->roots()) destroy(root.get());
+            flush_destroyed();
+        }
         m_scenes.pop_back();
     }
     m_scenes.push_back(std::make_unique<Scene>(*this, entry.name, entry.build_index));
     Scene& scene = *m_scenes.back();
+    const std::size_t kept_before = m_scenes.front()->roots().size();
     scene.m_building = true;
-    entry.build(scene);
+    // A factory that fails part-way still leaves a live scene of what it built.
+    guarded("scene build", [&] { entry.build(scene); });
     scene.m_building = false;
     std::vector<SceneObject*> roots;
     for (auto& r : scene.roots()) roots.push_back(r.get());
+    // Objects the factory marked to survive loads have moved to the surviving scene; they come to life too.
+    const auto& kept = m_scenes.front()->roots();
+    for (std::size_t i = kept_before; i < kept.size(); ++i) roots.push_back(kept[i].get());
     for (auto* r : roots) activate_tree(*r);
     return scene;
 }
@@ -217,7 +221,8 @@ void World::activate_tree(SceneObject& root) {
     collect_components(root, list, true);
     for (auto& h : list) {
         Component* c = h.get();
-        if (!c || c->m_created) continue;
+        // An earlier on_create may have hidden part of the tree: that part is created when it is shown.
+        if (!c || c->m_created || !c->m_object->active_in_hierarchy()) continue;
         c->m_created = true;
         guarded("on_create", [&] { c->on_create(); });
     }
@@ -233,7 +238,7 @@ void World::activate_tree(SceneObject& root) {
 void World::destroy(SceneObject* object) {
     if (!object || object->m_destroy_pending) return;
     object->m_destroy_pending = true;
-    m_destroy_queue.push_back(object);
+    m_destroy_queue.emplace_back(object);
 }
 
 void World::destroy_now(SceneObject& object) {
@@ -261,12 +266,12 @@ void World::destroy_now(SceneObject& object) {
 }
 
 void World::flush_destroyed() {
+    // Queued as handles: destroying a parent removes children queued on their own, also ones its own
+    // on_disable / on_destroy queued while it went.
     while (!m_destroy_queue.empty()) {
-        std::vector<SceneObject*> queue;
+        std::vector<Handle<SceneObject>> queue;
         queue.swap(m_destroy_queue);
-        // Resolve through handles: destroying a parent removes children queued on their own.
-        std::vector<Handle<SceneObject>> handles(queue.begin(), queue.end());
-        for (auto& h : handles)
+        for (auto& h : queue)
             if (SceneObject* o = h.get()) destroy_now(*o);
     }
 }
@@ -361,18 +366,16 @@ void World::step(double delta_seconds) {
 
 void World::run_starts_and_updates() {
     // Components made shown during this pass start next frame; the list is swapped, not walked while it grows.
+    // One hidden before its first frame is queued again by the on_enable that shows it next.
     if (!m_pending_start.empty()) {
-        std::vector<Handle<Component>> starting;
-        starting.swap(m_pending_start);
-        for (auto& h : starting) {
+        m_starting.swap(m_pending_start);
+        for (auto& h : m_starting) {
             Component* c = h.get();
-            if (!c || c->m_started || !c->is_active_and_enabled()) {
-                if (c && !c->m_started) m_pending_start.push_back(h);  // starts when shown again
-                continue;
-            }
+            if (!c || c->m_started || !c->is_active_and_enabled()) continue;
             c->m_started = true;
             guarded("on_start", [&] { c->on_start(); });
         }
+        m_starting.clear();
     }
     m_frame_components.clear();
     for (auto& s : m_scenes)

@@ -175,8 +175,9 @@ private:
     std::vector<RoutineSlot> m_routines;
     std::vector<DelayedCall> m_calls;
     std::vector<Handle<Component>> m_pending_start;
+    std::vector<Handle<Component>> m_starting;  // the pending list being started; kept for its capacity
     std::vector<Handle<Component>> m_frame_components;  // reused each frame, so a steady frame allocates nothing
-    std::vector<SceneObject*> m_destroy_queue;
+    std::vector<Handle<SceneObject>> m_destroy_queue;
     std::unique_ptr<TweenSystem> m_tweens;
     std::unique_ptr<Physics> m_physics;
     std::unique_ptr<UiEvents> m_ui;

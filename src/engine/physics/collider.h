@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Physics;
+
 struct Bounds {
     glm::vec3 min{0.0f}, max{0.0f};
 };
@@ -22,6 +24,18 @@ public:
 
     void on_enable() override;
     void on_disable() override;
+    // A collider torn down without being hidden first (the world going) still leaves the physics' lists.
+    ~Collider() override;
+
+private:
+    // The physics that lists this collider while it is shown; a copy starts unlisted.
+    struct Listing {
+        Physics* physics = nullptr;
+        Listing() = default;
+        Listing(const Listing&) {}
+        Listing& operator=(const Listing&) { return *this; }
+    };
+    Listing m_listed;
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {

@@ -5,14 +5,26 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/guarded.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 
 namespace engine {
 
-void Collider::on_enable() { world().physics().add(this); }
-void Collider::on_disable() { world().physics().remove(this); }
+void Collider::on_enable() {
+    m_listed.physics = &world().physics();
+    m_listed.physics->add(this);
+}
+
+void Collider::on_disable() {
+    if (m_listed.physics) m_listed.physics->remove(this);
+    m_listed.physics = nullptr;
+}
+
+Collider::~Collider() {
+    if (m_listed.physics) m_listed.physics->remove(this);
+}
 
 Bounds BoxCollider::world_bounds() const {
     glm::vec3 scale = glm::abs(object()->world_scale());
@@ -41,7 +53,12 @@ void Physics::add(Collider* collider) {
         m_colliders.push_back(collider);
 }
 
-void Physics::remove(Collider* collider) { std::erase(m_colliders, collider); }
+void Physics::remove(Collider* collider) {
+    std::erase(m_colliders, collider);
+    // Gone from the world: a later overlap (shown again, or another collider made at the same address) is a
+    // new entry.
+    std::erase_if(m_previous, [collider](const auto& pair) { return pair.first == collider || pair.second == collider; });
+}
 
 namespace {
 
@@ -122,30 +139,37 @@ bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, float
 
 void Physics::check_triggers() {
     m_overlaps.clear();
+    // Colliders waiting for their destruction at the end of this frame are still listed; they touch nothing.
     for (Collider* trigger : m_colliders) {
-        if (!trigger->is_trigger) continue;
+        if (!trigger->is_trigger || !trigger->is_active_and_enabled()) continue;
         for (Collider* other : m_colliders) {
-            if (other == trigger || other->object() == trigger->object()) continue;
+            if (other == trigger || other->object() == trigger->object() || !other->is_active_and_enabled()) continue;
             if (other->is_trigger && other < trigger) continue;  // a trigger pair counts once
             if (overlaps(*trigger, *other)) m_overlaps.emplace_back(trigger, other);
         }
     }
     std::sort(m_overlaps.begin(), m_overlaps.end());
-    // Entries are the overlaps that were not there last frame. Handles guard against a callback that
-    // hides or destroys either side.
+    // Entries are the overlaps that were not there last frame. Destruction waits for the end of the frame, so
+    // the colliders stay in memory while callbacks run. A pair whose collider an earlier pair's callback hid
+    // touches nothing; within a pair both sides hear, whatever the first side's handler does.
+    auto live = [](const Collider* c) { return c->is_active_and_enabled(); };
+    auto raise = [](SceneObject* on, Collider& other) {
+        std::vector<Handle<Component>> targets;
+        for (auto& c : on->components()) targets.emplace_back(c.get());
+        for (auto& t : targets)
+            if (Component* c = t.get(); c && c->is_active_and_enabled())
+                detail::guarded("on_trigger_enter", [&] { c->on_trigger_enter(other); });
+    };
     for (auto& pair : m_overlaps) {
         if (std::binary_search(m_previous.begin(), m_previous.end(), pair)) continue;
-        Handle<SceneObject> a(pair.first->object()), b(pair.second->object());
-        Handle<Component> ca(const_cast<Collider*>(pair.first)), cb(const_cast<Collider*>(pair.second));
-        auto raise = [](SceneObject* on, Collider* other) {
-            std::vector<Handle<Component>> targets;
-            for (auto& c : on->components()) targets.emplace_back(c.get());
-            for (auto& t : targets)
-                if (Component* c = t.get(); c && c->is_active_and_enabled()) c->on_trigger_enter(*other);
-        };
-        if (a && cb) raise(a.get(), static_cast<Collider*>(cb.get()));
-        if (b && ca) raise(b.get(), static_cast<Collider*>(ca.get()));
+        if (!live(pair.first) || !live(pair.second)) continue;
+        auto* first = const_cast<Collider*>(pair.first);
+        auto* second = const_cast<Collider*>(pair.second);
+        raise(first->object(), *second);
+        raise(second->object(), *first);
     }
+    // Pairs whose collider a callback hid are over; it overlaps anew when it is shown again.
+    std::erase_if(m_overlaps, [&](const auto& pair) { return !live(pair.first) || !live(pair.second); });
     std::swap(m_previous, m_overlaps);
 }
 

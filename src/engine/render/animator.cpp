@@ -118,6 +118,7 @@ void Animator::advance(float dt) {
             const float lap_end = std::min(m_time + dt, s->duration);
             dt -= lap_end - m_time;
             if (!run_span(*s, m_time, lap_end)) return;
+            s = current();  // an event handler may have added states, moving this one
             if (lap_end < s->duration - k_epsilon) return;
             const Callbacks end = current()->on_end;
             end.invoke();
@@ -130,8 +131,8 @@ void Animator::advance(float dt) {
         const float target = m_time + dt;
         const float reached = std::min(target, s->duration);
         if (!run_span(*s, m_time, reached)) return;
+        s = current();  // an event handler may have added states, moving this one
         if (reached < s->duration - k_epsilon) return;
-        s = current();
         m_ended = true;
         const Callbacks end = s->on_end;
         const std::string name = s->name;

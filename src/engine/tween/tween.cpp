@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/guarded.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -38,9 +39,9 @@ TweenRef TweenSystem::add(Tween tween) {
     tween.id = m_next_id++;
     // Made inside a completion callback: it began when the completed tween ended.
     tween.elapsed = m_carry;
-    // Made during a frame (at this frame's time): its clock starts with the next frame. Made between frames:
-    // the next frame's step is its first.
-    tween.fresh = m_world.in_step();
+    // Made during a frame (at this frame's time, before or after the tweens' step): its clock starts with the
+    // next frame. Made between frames: the frame count is the last frame's, so the next step is its first.
+    tween.born_frame = m_world.time.frame_count;
     m_tweens.push_back(std::move(tween));
     return TweenRef(this, m_tweens.back().id);
 }
@@ -112,7 +113,7 @@ void TweenSystem::step(double delta_seconds) {
             m_tweens[i].dead = true;  // the object is gone: end quietly
             continue;
         }
-        if (!m_tweens[i].fresh) m_tweens[i].elapsed += delta_seconds;
+        if (m_tweens[i].born_frame != m_world.time.frame_count) m_tweens[i].elapsed += delta_seconds;
         Tween& t = m_tweens[i];
         if (t.elapsed + k_tween_epsilon < t.duration) {
             apply(t, *obj, static_cast<float>(t.elapsed / t.duration));
@@ -126,13 +127,12 @@ void TweenSystem::step(double delta_seconds) {
             double saved_carry = m_carry;
             m_carry = overshoot;
             m_world.time.moment_lag = overshoot;
-            callback();
+            detail::guarded("tween completion", callback);
             m_carry = saved_carry;
             m_world.time.moment_lag = saved_carry;
         }
     }
     std::erase_if(m_tweens, [](const Tween& t) { return t.dead; });
-    for (auto& t : m_tweens) t.fresh = false;
     m_stepping = false;
 }
 

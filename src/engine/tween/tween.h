@@ -66,7 +66,9 @@ private:
         float duration = 0.0f;
         double elapsed = 0.0;
         bool dead = false;
-        bool fresh = false;  // made during this frame: not advanced until the next one
+        // The frame it was made in: a tween made during a frame (at that frame's time, in any phase) is first
+        // advanced by the next frame.
+        long long born_frame = 0;
         Ease ease = k_default_ease;
         std::function<void()> on_complete;
     };

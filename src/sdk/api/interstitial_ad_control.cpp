@@ -16,7 +16,9 @@ AdListenerEventAgr make_args(const std::string& param, const std::string& error)
 
 }  // namespace
 
-InterstitialAdControl::InterstitialAdControl() : client(SDKClientFactory::GetIAdClient(*this)) {}
+// The events stand before the client is asked for (members are made in declaration order, client first), so a
+// client that reports while it is being made finds them ready.
+InterstitialAdControl::InterstitialAdControl() { client = SDKClientFactory::GetIAdClient(*this); }
 
 InterstitialAdControl::~InterstitialAdControl() { client.reset(); }
 

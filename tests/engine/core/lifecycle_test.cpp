@@ -4,6 +4,8 @@
 #include "engine/core/ref_map.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_backend.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "probe.h"
 
 namespace {
@@ -94,6 +96,138 @@ TEST_F(Fixture, ShownInHierarchyNeedsEveryParentShown) {
     }
 }
 
+// Hides `target` from its own creation, as a screen that starts with a panel closed does.
+class Hider : public engine::ComponentOf<Hider> {
+public:
+    engine::SceneObject* target = nullptr;
+    void on_create() override { target->set_active(false); }
+};
+
+TEST_F(Fixture, ObjectHiddenByAnEarlierCreationIsCreatedOnlyWhenShown) {
+    world.register_scene({0, "S", [](engine::Scene& s) {
+                              auto* screen = s.create_object("screen");
+                              auto* panel = screen->create_child("panel");
+                              panel->add_component<Probe>()->tag = "panel";
+                              screen->add_component<Hider>()->target = panel;
+                          }});
+    world.load_scene_now("S");
+    hb.step();
+    EXPECT_TRUE(calls().empty());
+    world.find_path("screen/panel")->set_active(true);
+    hb.step();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"panel:create", "panel:enable", "panel:start", "panel:update"}));
+}
+
+// Shows its object again the first time it is hidden.
+class Reshower : public engine::ComponentOf<Reshower> {
+public:
+    bool done = false;
+    void on_disable() override {
+        if (done) return;
+        done = true;
+        object()->set_active(true);
+    }
+};
+
+TEST_F(Fixture, ObjectShownAgainFromAnOnDisableKeepsItsOtherComponentsEnabled) {
+    auto& scene = world.create_scene("S");
+    auto* o = scene.create_object("o");
+    o->add_component<Reshower>();
+    o->add_component<Probe>();
+    hb.step();
+    calls().clear();
+
+    o->set_active(false);
+    EXPECT_TRUE(o->active_in_hierarchy());
+    EXPECT_TRUE(calls().empty());  // it ended shown, so nothing on it was hidden
+    o->set_active(false);
+    o->set_active(true);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"p:disable", "p:enable"}));
+}
+
+TEST_F(Fixture, ComponentHiddenBeforeItsFirstFrameStartsOnceWhenShown) {
+    auto& scene = world.create_scene("S");
+    auto* o = scene.create_object("o");
+    o->add_component<Probe>();
+    o->set_active(false);
+    hb.step(3);
+    o->set_active(true);
+    o->set_active(false);
+    o->set_active(true);
+    hb.step(2);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"p:create", "p:enable", "p:disable", "p:enable", "p:disable",
+                                                 "p:enable", "p:start", "p:update"}));
+}
+
+// Destroys a child of its own object as it goes, as an owner of spawned pieces might.
+class ChildReaper : public engine::ComponentOf<ChildReaper> {
+public:
+    void on_disable() override { world().destroy(object()->child(0)); }
+    void on_destroy() override { world().destroy(object()->child(1)); }
+};
+
+TEST_F(Fixture, DestroyingChildrenFromTheParentsOwnDestructionIsSafe) {
+    auto& scene = world.create_scene("S");
+    auto* parent = scene.create_object("parent");
+    parent->create_child("a")->add_component<Probe>()->tag = "a";
+    parent->create_child("b");
+    parent->add_component<ChildReaper>();
+    hb.step();
+    calls().clear();
+    world.destroy(parent);
+    hb.step();
+    EXPECT_EQ(world.find_object("parent"), nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"a:disable", "a:destroy"}));
+}
+
+// Leaves something behind as it goes: a sparkle with a collider, made while its scene unloads.
+class Spawner : public engine::ComponentOf<Spawner> {
+public:
+    void on_destroy() override {
+        auto* sparkle = world().create_object("sparkle");
+        sparkle->add_component<Probe>();
+        sparkle->add_component<engine::BoxCollider>();
+    }
+};
+
+class Loader : public engine::ComponentOf<Loader> {
+public:
+    void on_update() override { world().load_scene("B"); }
+};
+
+TEST_F(Fixture, ObjectsMadeWhileASceneUnloadsGoWithItThroughTheirWholeLifecycle) {
+    world.register_scene({0, "A", [](engine::Scene& s) {
+                              auto* o = s.create_object("a");
+                              o->add_component<Spawner>();
+                              o->add_component<Loader>();
+                          }});
+    world.register_scene({1, "B", [](engine::Scene& s) { s.create_object("b"); }});
+    world.load_scene_now("A");
+    hb.step();  // the load asked for during this frame happens at its end
+
+    EXPECT_EQ(world.active_scene()->name(), "B");
+    EXPECT_EQ(world.find_object("sparkle"), nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"p:create", "p:enable", "p:disable", "p:destroy"}));
+    EXPECT_TRUE(world.physics().colliders().empty());
+    EXPECT_FALSE(world.physics().raycast({0, 5, 0}, {0, -1, 0}, 10.0f));
+}
+
+TEST_F(Fixture, MovingUnderAHiddenParentHidesAndMovingBackShows) {
+    auto& scene = world.create_scene("S");
+    auto* shown = scene.create_object("shown");
+    auto* hidden = scene.create_object("hidden");
+    hidden->set_active(false);
+    auto* o = shown->create_child("o");
+    o->add_component<Probe>();
+    calls().clear();
+
+    o->set_parent(hidden);
+    EXPECT_FALSE(o->active_in_hierarchy());
+    o->set_parent(shown);
+    o->set_parent(nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"p:disable", "p:enable"}));
+}
+
 class Row : public engine::ComponentOf<Row> {
 public:
     int value = 0;
@@ -145,7 +279,12 @@ TEST_F(Fixture, DestroyIsDeferredAndHandlesGoNull) {
 
 TEST_F(Fixture, SurvivingObjectsOutliveSceneLoads) {
     world.register_scene({0, "A", [](engine::Scene& s) { s.create_object("keeper"); s.create_object("gone"); }});
-    world.register_scene({1, "B", [](engine::Scene& s) { s.create_object("b"); }});
+    world.register_scene({1, "B", [](engine::Scene& s) {
+                              s.create_object("b");
+                              auto* menu = s.create_object("menu");  // marked while its scene is built
+                              menu->add_component<Probe>()->tag = "menu";
+                              s.world().keep_across_loads(menu);
+                          }});
     world.load_scene_now("A");
     world.keep_across_loads(world.find_object("keeper"));
     auto load = world.load_scene(1);
@@ -156,6 +295,9 @@ TEST_F(Fixture, SurvivingObjectsOutliveSceneLoads) {
     EXPECT_EQ(world.find_object("gone"), nullptr);
     EXPECT_NE(world.find_object("b"), nullptr);
     EXPECT_EQ(world.active_scene()->name(), "B");
+    ASSERT_NE(world.find_object("menu"), nullptr);
+    EXPECT_TRUE(world.find_object("menu")->survives_scene_load());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"menu:create", "menu:enable"}));
 }
 
 TEST_F(Fixture, FindByPathAndActiveComponent) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/audio/audio_player.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_backend.h"
+#include "engine/io/test_files.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_api.h"
 
@@ -23,6 +25,8 @@ TEST(Ease, EveryEaseStartsAtZeroEndsAtOneAndPassesItsMiddle) {
         {engine::Ease::OutCirc, std::sqrt(0.75f)}, {engine::Ease::InOutCirc, 0.5f},
         {engine::Ease::InSine, 1.0f - std::cos(3.14159265f / 4.0f)}, {engine::Ease::OutSine, std::sin(3.14159265f / 4.0f)},
         {engine::Ease::InOutSine, 0.5f},
+        // The back eases overshoot: 2.70158 t^3 - 1.70158 t^2 at a half, and its mirror.
+        {engine::Ease::InBack, -0.0876975f},       {engine::Ease::OutBack, 1.0876975f},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(engine::ease_name(c.ease)));
@@ -119,6 +123,43 @@ TEST_F(Tweens, SongPositionInsideACompletionIsTheMomentTheTweenEnded) {
     engine::tween::move_y(*ball, 1.0f, 0.25f).on_complete([&] { seen = player->time(); });
     hb.step(20);
     EXPECT_NEAR(seen, 0.25, 1e-6);
+}
+
+// Starts a rise from its late every-frame call, after the frame's tweens have run.
+class LateStarter : public engine::ComponentOf<LateStarter> {
+public:
+    bool started = false;
+    int done = 0;
+    void on_late_update() override {
+        if (started) return;
+        started = true;
+        engine::tween::move_y(*object(), 1.0f, 0.125f).set_ease(engine::Ease::Linear).on_complete([this] { ++done; });
+    }
+};
+
+TEST_F(Tweens, TweenStartedAfterTheTweenPhaseRunsFromTheNextFrame) {
+    hb.set_step(1.0 / 64.0);
+    auto* starter = ball->add_component<LateStarter>();
+    hb.step();  // started at the end of this frame
+    ASSERT_TRUE(starter->started);
+    hb.step(7);
+    EXPECT_NEAR(ball->world_position().y, 7.0f / 8.0f, 1e-5f);
+    EXPECT_EQ(starter->done, 0);
+    hb.step(1);
+    EXPECT_EQ(starter->done, 1);
+}
+
+TEST_F(Tweens, AThrowingCompletionIsLoggedAndTheOtherTweensStillEnd) {
+    test_files::LogCapture log;
+    auto* other = world.active_scene()->create_object("other");
+    int done = 0;
+    engine::tween::move_y(*ball, 1.0f, 0.04f).on_complete([] { throw std::runtime_error("tile gone"); });
+    engine::tween::move_y(*other, 1.0f, 0.04f).on_complete([&] { ++done; });
+    hb.step(3);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(other->world_position().y, 1.0f);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("Crash : tile gone"), std::string::npos) << log.errors[0];
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ TEST(Prefs, FailedSaveKeepsThePreviousFileAndRetriesLater) {
     EXPECT_EQ(engine::Prefs(dir.path()).get_string("dataconfig"), "new");
 }
 
+TEST(Prefs, SaveReplacesTheFileWholeRatherThanRewritingItInPlace) {
+    ScratchDir dir;
+    engine::Prefs store(dir.path());
+    store.set_string("dataconfig", "old");
+    ASSERT_TRUE(store.save());
+    // A second name for the old file: written in place, it would change too; replaced, it keeps the old text.
+    std::filesystem::create_hard_link(dir / "prefs.json", dir / "before.json");
+    const std::string before = read_file(dir / "before.json");
+    write_file(dir / "prefs.json.tmp", "left over from a crash");
+
+    store.set_string("dataconfig", "new");
+    ASSERT_TRUE(store.save());
+
+    EXPECT_EQ(read_file(dir / "before.json"), before);
+    EXPECT_EQ(engine::Prefs(dir.path()).get_string("dataconfig"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.tmp"));
+}
+
 TEST(Prefs, UnreadableFileIsMovedAsideAndKeptWhileTheStoreStartsEmpty) {
     struct Case {
         const char* name;

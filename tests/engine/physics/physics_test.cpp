@@ -1,9 +1,12 @@
 // Ray tests against box and sphere colliders, and trigger volumes raising "entered" once per entry.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_backend.h"
+#include "engine/io/test_files.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
@@ -86,6 +89,55 @@ TEST_F(Physics, TriggerRaisesEnteredOncePerEntry) {
     t->set_active(true);
     hb.step();
     EXPECT_EQ(counter->entered, 2);
+}
+
+// Hides whatever enters its volume, as the camera's cleanup does with passed tiles.
+class Recycler : public engine::ComponentOf<Recycler> {
+public:
+    int entered = 0;
+    void on_trigger_enter(engine::Collider& other) override {
+        ++entered;
+        other.object()->set_active(false);
+    }
+};
+
+TEST_F(Physics, ObjectHiddenByATriggerAndHandedOutAgainInsideItEntersAgain) {
+    auto* cam = scene.create_object("camera box");
+    auto* box = cam->add_component<engine::BoxCollider>();
+    box->is_trigger = true;
+    box->size = {10, 10, 1};
+    auto* recycler = cam->add_component<Recycler>();
+    cam->set_world_position({0, 0, 5});
+    auto* t = tile({0, 0, 5});
+
+    hb.step();
+    EXPECT_EQ(recycler->entered, 1);
+    EXPECT_FALSE(t->active_self());
+    t->set_active(true);  // the pool reuses it before the next trigger check, still inside the volume
+    hb.step();
+    EXPECT_EQ(recycler->entered, 2);
+}
+
+class Thrower : public engine::ComponentOf<Thrower> {
+public:
+    void on_trigger_enter(engine::Collider&) override { throw std::runtime_error("pickup without a star"); }
+};
+
+TEST_F(Physics, AThrowingTriggerHandlerIsLoggedAndTheOtherSideStillHears) {
+    test_files::LogCapture log;
+    auto* volume = scene.create_object("volume");
+    auto* box = volume->add_component<engine::BoxCollider>();
+    box->is_trigger = true;
+    volume->add_component<Thrower>();
+    auto* volume_counter = volume->add_component<Counter>();
+    auto* t = tile({0, 0, 0});
+    auto* tile_counter = t->add_component<Counter>();
+
+    hb.step();
+    EXPECT_EQ(volume_counter->entered, 1);
+    EXPECT_EQ(tile_counter->entered, 1);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("pickup without a star"), std::string::npos) << log.errors[0];
 }
 
 }  // namespace
