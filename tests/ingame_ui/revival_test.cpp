@@ -3,6 +3,7 @@
 
 #include "engine/ui/image.h"
 #include "ingame_ui/ui_fixture.h"
+#include "menu/controll_menu.h"
 
 namespace {
 
@@ -155,13 +156,29 @@ TEST_F(TapToStart, RestartAfterADeclinedRunStartsAFreshRun) {
     EXPECT_EQ(ball().countHop, 0);  // ReadyGame's first hop, to node 0
 }
 
-TEST_F(TapToStart, BackToMenuHidesThePlayAreaAndTheResults) {
+TEST_F(TapToStart, BackToMenuHidesThePlayAreaAndShowsTheMenu) {
+    engine::SceneObject* menu = hb().world().create_object("ZedurorGame");
+    menu->add_component<ControllMenu>();
+    menu->set_active(false);
     fall_into_revival_offer();
     step_seconds(2.1f);
     tap("pn_revival/btn_norevival");
     tap("pn_endgame/btn_menu");
     EXPECT_FALSE(manager().GamePlay->active_self());
     EXPECT_FALSE(ui().pn_endgame->active_self());
+    EXPECT_TRUE(menu->active_self());
+}
+
+TEST_F(TapToStart, BackWithoutAMenuBringsTheSongBackReadyForTheNextTap) {
+    fall_into_revival_offer();
+    step_seconds(2.1f);
+    tap("pn_revival/btn_norevival");
+    tap("pn_endgame/btn_menu");
+    step_seconds(0.1f);
+    EXPECT_TRUE(manager().GamePlay->active_self());
+    EXPECT_FALSE(ui().pn_endgame->active_self());
+    EXPECT_EQ(manager().gamestate, GameState::Ready);
+    EXPECT_TRUE(ui().pn_taptostart->active_in_hierarchy());
 }
 
 }  // namespace
