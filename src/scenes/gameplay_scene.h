@@ -36,8 +36,8 @@ inline constexpr float k_senstivity = 0.75f;
 inline constexpr float k_min_x = -1.8f;
 inline constexpr float k_max_x = 1.8f;
 // Behind and above the ball, tilted down to look along the track.
-inline constexpr glm::vec3 k_camera_position{0.0f, 4.5f, -7.0f};
-inline constexpr float k_camera_pitch_degrees = 18.0f;
+inline constexpr glm::vec3 k_camera_position{0.0f, 6.0f, -7.5f};
+inline constexpr float k_camera_pitch_degrees = 26.0f;
 // The cleanup volume, relative to the ball: from 30 units behind it to 2.5 units behind it, so a tile is
 // hidden only once the ball has left it for good (a revival puts the ball back on the tile it fell at).
 inline constexpr float k_cleanup_near = 2.5f;
