@@ -464,7 +464,6 @@ bool World::routine_due(const RoutineSlot& slot) const {
 }
 
 void World::run_routines() {
-    m_in_routines = true;
     // Index loop: routines started during this pass are appended and wait for the next frame's pass.
     std::size_t count = m_routines.size();
     for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
@@ -483,7 +482,6 @@ void World::run_routines() {
         --m_resuming;
         report_routine_error(h);
     }
-    m_in_routines = false;
     if (m_resuming > 0) return;  // a routine started a frame step of its own; clean up later
     for (auto it = m_routines.begin(); it != m_routines.end();) {
         if (it->stopped || !it->owner || it->handle.done()) {

@@ -187,7 +187,6 @@ private:
     int m_next_instance_id = 1;
     unsigned long long m_serial = 0;
     bool m_quit_requested = false;
-    bool m_in_routines = false;
     bool m_in_step = false;
     int m_resuming = 0;  // routines currently executing (a routine may start another)
 };

@@ -48,7 +48,7 @@ TweenRef TweenSystem::add(Tween tween) {
 
 TweenRef TweenSystem::move_axis(SceneObject& target, int axis, float to, float duration) {
     Tween t;
-    t.kind = axis == 0 ? TweenKind::MoveX : axis == 1 ? TweenKind::MoveY : TweenKind::MoveZ;
+    t.kind = TweenKind::MoveAxis;
     t.axis = std::clamp(axis, 0, 2);
     t.target = Handle<SceneObject>(&target);
     t.from = target.world_position();
@@ -84,9 +84,7 @@ void TweenSystem::apply(Tween& t, SceneObject& obj, float progress) {
     float e = apply_ease(t.ease, progress);
     glm::vec3 p = obj.world_position();
     switch (t.kind) {
-        case TweenKind::MoveX:
-        case TweenKind::MoveY:
-        case TweenKind::MoveZ:
+        case TweenKind::MoveAxis:
             // One axis only, so a rise and a forward move can run on the same object at once.
             p[t.axis] = t.from[t.axis] + (t.to[t.axis] - t.from[t.axis]) * e;
             break;
@@ -104,7 +102,6 @@ void TweenSystem::apply(Tween& t, SceneObject& obj, float progress) {
 }
 
 void TweenSystem::step(double delta_seconds) {
-    m_stepping = true;
     // Index loop: completion callbacks append tweens, which run in this same pass from their start moment.
     for (std::size_t i = 0; i < m_tweens.size(); ++i) {
         if (m_tweens[i].dead) continue;
@@ -133,7 +130,6 @@ void TweenSystem::step(double delta_seconds) {
         }
     }
     std::erase_if(m_tweens, [](const Tween& t) { return t.dead; });
-    m_stepping = false;
 }
 
 void TweenSystem::kill_all(const SceneObject& target) {

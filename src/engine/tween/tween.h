@@ -16,7 +16,7 @@ class SceneObject;
 class World;
 class TweenSystem;
 
-enum class TweenKind { MoveX, MoveY, MoveZ, Move, Jump };
+enum class TweenKind { MoveAxis, Move, Jump };
 
 // A reference to a running tween for setting its ease and completion; harmless once the tween has ended.
 class TweenRef {
@@ -79,7 +79,6 @@ private:
     World& m_world;
     std::vector<Tween> m_tweens;
     std::uint32_t m_next_id = 1;
-    bool m_stepping = false;
     double m_carry = 0.0;  // inside a completion: seconds since the completed tween ended
 };
 
