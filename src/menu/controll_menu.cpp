@@ -283,16 +283,20 @@ void ControllMenu::runtime() {
     invoke("runtime", 1.0f);
 }
 
-void ControllMenu::ADS_dimond() {
+void ControllMenu::watch_video(engine::Component& owner, std::function<void(engine::RewardedResult)> on_result) {
     engine::RewardedAds& ads = engine::rewarded_ads();
     if (!ads.is_ready(k_rewarded_placement)) {
-        show(pn_noINternet, true);
+        if (ControllMenu* menu = Instance.get()) show(menu->pn_noINternet, true);
         return;
     }
-    engine::Handle<ControllMenu> self(this);
-    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
-        if (ControllMenu* menu = self.get()) menu->HandleShowResult(result);
+    ads.show(k_rewarded_placement, [alive = engine::Handle<engine::Component>(&owner),
+                                    on_result = std::move(on_result)](engine::RewardedResult result) {
+        if (alive) on_result(result);
     });
+}
+
+void ControllMenu::ADS_dimond() {
+    watch_video(*this, [this](engine::RewardedResult result) { HandleShowResult(result); });
 }
 
 void ControllMenu::HandleShowResult(engine::RewardedResult /*result*/) {
@@ -306,17 +310,9 @@ void ControllMenu::clickReward() {
         show_message("Internet connection error!");
         return;
     }
-    engine::RewardedAds& ads = engine::rewarded_ads();
-    if (!ads.is_ready(k_rewarded_placement)) {
-        show(pn_noINternet, true);
-        return;
-    }
-    engine::Handle<ControllMenu> self(this);
-    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
-        ControllMenu* menu = self.get();
-        if (!menu) return;
-        if (result == engine::RewardedResult::Finished) menu->HandlediamondComplete();
-        if (result == engine::RewardedResult::Failed) menu->HandlediamondFail();
+    watch_video(*this, [this](engine::RewardedResult result) {
+        if (result == engine::RewardedResult::Finished) HandlediamondComplete();
+        if (result == engine::RewardedResult::Failed) HandlediamondFail();
     });
 }
 

@@ -87,12 +87,12 @@ void build_top_bar(MenuBuild& b, SceneObject* screen) {
 
     m.txtDiamond = counter_pill(b, bar, "Diamonds", b.pictures.gem, palette::k_diamond, {16.0f, 0.0f});
     engine::Button* more = button(b.pictures, m.txtDiamond->object()->parent(), "btn_ads_diamond", "+",
-                                  {1.0f, 0.5f}, {22.0f, 0.0f}, {40.0f, 40.0f}, palette::k_violet, 30.0f);
+                                  {1.0f, 0.5f}, {46.0f, 0.0f}, {40.0f, 40.0f}, palette::k_violet, 30.0f);
     more->on_click.add(&m, &ControllMenu::ADS_dimond);
-    m.txtAllStar = counter_pill(b, bar, "Stars", b.pictures.star, palette::k_gold, {212.0f, 0.0f});
+    m.txtAllStar = counter_pill(b, bar, "Stars", b.pictures.star, palette::k_gold, {226.0f, 0.0f});
 
     // The stamina counter only runs when switched on (RunTime); its tab starts hidden.
-    m.Staminatab = element(bar, "Staminatab", {0.0f, 0.5f}, {372.0f, 0.0f}, {90.0f, 52.0f});
+    m.Staminatab = element(bar, "Staminatab", {0.0f, 0.5f}, {384.0f, 0.0f}, {90.0f, 52.0f});
     m.txtStamina = label(m.Staminatab, "txtStamina", "", {0.5f, 1.0f}, {0.0f, 0.0f}, {90.0f, 26.0f}, 20.0f);
     m.txtTimeStamina = label(m.Staminatab, "txtTimeStamina", "", {0.5f, 0.0f}, {0.0f, 0.0f}, {90.0f, 26.0f}, 20.0f,
                              palette::k_soft_text);
@@ -171,10 +171,11 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     r->CdRotate = disc->add_component<rota>();
     r->CdRotate->value = -2.0f;
     disc->add_component<engine::Button>()->on_click.add(r, &thanhSong::btnPlayMucsic);
-    SceneObject* preview = element(disc, "imgbtnPlay", {0.5f, 0.5f}, {0.0f, 0.0f}, {40.0f, 40.0f});
+    // Over the disc but not on it, so they stay upright while it spins; taps pass through to the disc.
+    SceneObject* preview = element(row, "imgbtnPlay", {0.0f, 0.5f}, {38.0f, 0.0f}, {40.0f, 40.0f});
     r->imgbtnPlay = image(preview, b.pictures.play, engine::k_white);
     r->sprbtnPlay = {b.pictures.play, b.pictures.pause};
-    r->Gift = element(disc, "Gift", {1.0f, 1.0f}, {4.0f, 4.0f}, {26.0f, 26.0f});
+    r->Gift = element(row, "Gift", {0.0f, 0.5f}, {88.0f, 40.0f}, {26.0f, 26.0f});
     image(r->Gift, b.pictures.star, palette::k_gold);
 
     r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {250.0f, 36.0f}, 27.0f,

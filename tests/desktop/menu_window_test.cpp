@@ -144,6 +144,15 @@ TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
         colours.insert((picture.rgba[i] >> 4) << 8 | (picture.rgba[i + 1] >> 4) << 4 | (picture.rgba[i + 2] >> 4));
     EXPECT_GE(colours.size(), 60u) << "discs, rows, tabs and texts";
 
+    // The ball shop opens and closes with the mouse.
+    click(centre(menu().object()->find_path("MenuScroll/MenuContent/Header/btn_balls")));
+    engine::SceneObject* shop = menu().object()->find_path("PanelShop");
+    ASSERT_TRUE(shop->active_in_hierarchy());
+    backend->frame();
+    if (const char* keep = std::getenv("TUMBLEROO_SHOP_SHOT")) backend->save_screenshot(keep);
+    click(centre(shop->find_child("btn_back")));
+    EXPECT_FALSE(shop->active_in_hierarchy());
+
     // The wheel turned toward the player moves the rows up; a drag down brings them back.
     engine::ScrollList& list = *menu().menuScroll;
     const glm::vec2 middle = centre(list.object());
@@ -168,7 +177,9 @@ TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
     ASSERT_TRUE(song->btnType[0]->active_in_hierarchy());
     click(centre(song->btnType[0]));
     EXPECT_TRUE(menu().LoadingGame->active_in_hierarchy());
-    backend->run_frames(50 * 3);
+    backend->run_frames(50);
+    if (const char* keep = std::getenv("TUMBLEROO_LOADING_SHOT")) backend->save_screenshot(keep);
+    backend->run_frames(50 * 2);
     ASSERT_TRUE(gameplay_loaded(world()));
     EXPECT_TRUE(Game_Manager::Instance()->GamePlay->active_in_hierarchy());
     EXPECT_FALSE(menu().object()->active_in_hierarchy());

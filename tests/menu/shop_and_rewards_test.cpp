@@ -6,7 +6,13 @@
 #include "engine/platform/device.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
+#include "ball/ball_controll.h"
+#include "ball/ball_look.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "ingame_ui/game_ui.h"
 #include "menu/audio_control.h"
+#include "scenes/scenes.h"
 #include "menu/shop_ball_controll.h"
 
 namespace {
@@ -119,6 +125,33 @@ TEST_F(Shop, TheVideoControlNeedsANetworkAndAFailedVideoSaysSo) {
     engine::set_network_reachability(std::nullopt);
     EXPECT_TRUE(shown(menu().pn_noINternet));
     EXPECT_EQ(controls(item(1)), "UnlockBVD ");
+}
+
+TEST_F(Shop, TheBallInUseIsTheBallThatHopsInThePlayArea) {
+    stored_record({{"diamond", 100}});
+    start();
+    open_shop();
+    tap(item(3)->Buy);
+    tap(item(3)->Select);
+    tap(menu().object()->find_path("PanelShop/btn_back"));
+    tap(row(menu().contentUS, 0)->btnType[0]);
+    ASSERT_TRUE(hb().step_until([&] { return gameplay_loaded(world()); }, 50 * 5));
+    step();
+    auto* body = Ball_Controll::Instance()->object()->get_component<engine::MeshRenderer>();
+    const engine::Color ocean = BallLook::mean_color(*engine::Sprite::load(picture_of(3)));
+    const engine::Color classic = BallLook::mean_color(*engine::Sprite::load(picture_of(0)));
+    EXPECT_EQ(body->material->base_color, ocean);
+    EXPECT_GT(glm::length(glm::vec3(ocean) - glm::vec3(classic)), 0.2f) << "the two balls look different";
+
+    // Back in the menu the player goes back to the first ball; the next game shows it.
+    Game_UI::Instance()->Back_menu();
+    step();
+    open_shop();
+    tap(item(0)->Select);
+    tap(menu().object()->find_path("PanelShop/btn_back"));
+    tap(row(menu().contentUS, 0)->btnType[0]);
+    step_seconds(2.2f);
+    EXPECT_EQ(body->material->base_color, classic);
 }
 
 struct Rewards : MenuTest {};
