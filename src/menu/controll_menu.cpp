@@ -128,7 +128,7 @@ void ControllMenu::loadLastSong(bool IsPlay) {
         return;
     }
     set_text(txtLastSong, song->nameSong);
-    if (cd) cd->sprite = engine::Sprite::load(song->imgCD);
+    if (cd) cd->sprite = disc_picture(lastsong);
     SetSongplay(lastsong, IsPlay);
 }
 
@@ -239,7 +239,7 @@ void ControllMenu::swapMusic(int index) {
     database* db = database::Instance.get();
     if (const baseSong* song = db ? db->find_song(index) : nullptr) {
         set_text(txtLastSong, song->nameSong);
-        if (cd) cd->sprite = engine::Sprite::load(song->imgCD);
+        if (cd) cd->sprite = disc_picture(index);
     }
     SetSongplay(index, true);
 }
@@ -341,6 +341,16 @@ std::shared_ptr<engine::Sprite> ControllMenu::Getlikesp(bool Active) const { ret
 void ControllMenu::BTN_SHop() { show(Pn_comingsoon, true); }
 void ControllMenu::BTn_backShop() { show(Pn_comingsoon, false); }
 void ControllMenu::BTn_backInternet() { show(pn_noINternet, false); }
+
+std::shared_ptr<engine::Sprite> ControllMenu::disc_picture(int index) {
+    database* db = database::Instance.get();
+    const baseSong* song = db ? db->find_song(index) : nullptr;
+    if (!song) return nullptr;
+    if (m_discs.size() <= static_cast<std::size_t>(index)) m_discs.resize(static_cast<std::size_t>(index) + 1);
+    auto& disc = m_discs[static_cast<std::size_t>(index)];
+    if (!disc) disc = engine::Sprite::load(song->imgCD);
+    return disc;
+}
 
 void ControllMenu::show_message(const std::string& message) {
     set_text(txtoutof, message);

@@ -143,6 +143,9 @@ public:
     // Plays the rewarded video for `owner` (a row, a shop item, the menu) and hands on_result the outcome, unless
     // the owner is gone by then; with no video ready the no-internet panel shows instead.
     static void watch_video(engine::Component& owner, std::function<void(engine::RewardedResult)> on_result);
+    // The disc picture of a song, kept for the menu's life: each disc is decoded and handed to the screen once
+    // per app run, not again each time the current song moves to it. Null for a song not in the catalogue.
+    std::shared_ptr<engine::Sprite> disc_picture(int index);
     // Shows the message panel with `message` (every screen reports to the player this way).
     void show_message(const std::string& message);
     // The stamina label for a number of seconds left ("04 : 59").
@@ -155,4 +158,6 @@ private:
     thanhSong* add_row(engine::SceneObject* content, int index);
     // The list views and their tab markers in the order the tabs stand.
     std::array<engine::SceneObject*, 5> views() const;
+
+    std::vector<std::shared_ptr<engine::Sprite>> m_discs;  // by song index
 };

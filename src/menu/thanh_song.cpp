@@ -80,7 +80,8 @@ void thanhSong::remap(const engine::RefMap& map) {
 
 void thanhSong::on_start() {
     if (const baseSong* s = song()) {
-        if (avaSong) avaSong->sprite = engine::Sprite::load(s->imgCD);
+        ControllMenu* menu = ControllMenu::Instance.get();
+        if (avaSong) avaSong->sprite = menu ? menu->disc_picture(indexSong) : engine::Sprite::load(s->imgCD);
         set_text(txtNameSong, s->nameSong);
     }
     checkStar();
