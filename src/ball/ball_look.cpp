@@ -1,6 +1,8 @@
 // Colouring the ball after the chosen ball's picture.
 #include "ball/ball_look.h"
 
+#include <algorithm>
+
 #include "data/database.h"
 #include "engine/core/ref_map.h"
 #include "engine/render/material.h"
@@ -13,12 +15,12 @@ void BallLook::on_enable() {
     const baseCharacter* ball = db->find_ball(db->dataConfig.CharacterCurrent);
     if (!ball) return;
     auto picture = engine::Sprite::load(ball->Spcharacter);
-    body->material->base_color = mean_color(*picture);
+    body->material->base_color = ball_color(*picture);
 }
 
 void BallLook::remap(const engine::RefMap& map) { map.remap(body); }
 
-engine::Color BallLook::mean_color(const engine::Sprite& sprite) {
+engine::Color BallLook::ball_color(const engine::Sprite& sprite) {
     const engine::Picture& p = sprite.picture();
     double r = 0.0, g = 0.0, b = 0.0, weight = 0.0;
     for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) {
@@ -28,7 +30,8 @@ engine::Color BallLook::mean_color(const engine::Sprite& sprite) {
         b += a * p.rgba[i + 2];
         weight += a;
     }
-    if (weight <= 0.0) return engine::k_white;
-    const auto channel = [weight](double sum) { return static_cast<float>(sum / weight / 255.0); };
+    const double strongest = std::max({r, g, b});
+    if (weight <= 0.0 || strongest <= 0.0) return engine::k_white;
+    const auto channel = [strongest](double sum) { return static_cast<float>(0.97 * sum / strongest); };
     return {channel(r), channel(g), channel(b), 1.0f};
 }

@@ -10,7 +10,8 @@ class Sprite;
 }  // namespace engine
 
 // On the ball. Each time the play area is shown, the ball takes the colour of the chosen ball's picture (the
-// record's CharacterCurrent): the mean colour of the picture's visible pixels.
+// record's CharacterCurrent): the mean colour of the picture's visible pixels, brightened to full strength
+// (the picture's own shading would darken it twice, as the scene lights the ball too).
 class BallLook : public engine::ComponentOf<BallLook> {
 public:
     engine::MeshRenderer* body = nullptr;  // the ball's own renderer; its material is the ball's alone
@@ -18,6 +19,7 @@ public:
     void on_enable() override;
     void remap(const engine::RefMap& map) override;
 
-    // The mean colour of a picture's pixels, each weighted by its opacity; white for an empty picture.
-    static engine::Color mean_color(const engine::Sprite& picture);
+    // The mean colour of a picture's pixels, each weighted by its opacity, scaled so its strongest channel is
+    // near full; white for an empty picture.
+    static engine::Color ball_color(const engine::Sprite& picture);
 };

@@ -138,8 +138,8 @@ TEST_F(Shop, TheBallInUseIsTheBallThatHopsInThePlayArea) {
     ASSERT_TRUE(hb().step_until([&] { return gameplay_loaded(world()); }, 50 * 5));
     step();
     auto* body = Ball_Controll::Instance()->object()->get_component<engine::MeshRenderer>();
-    const engine::Color ocean = BallLook::mean_color(*engine::Sprite::load(picture_of(3)));
-    const engine::Color classic = BallLook::mean_color(*engine::Sprite::load(picture_of(0)));
+    const engine::Color ocean = BallLook::ball_color(*engine::Sprite::load(picture_of(3)));
+    const engine::Color classic = BallLook::ball_color(*engine::Sprite::load(picture_of(0)));
     EXPECT_EQ(body->material->base_color, ocean);
     EXPECT_GT(glm::length(glm::vec3(ocean) - glm::vec3(classic)), 0.2f) << "the two balls look different";
 
