@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/game_app.h"
+#include "app/splash_walk.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
 
@@ -14,9 +15,21 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
     GameApp app(options);
+    HeadlessServices services(hb.world(), app);
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
+    SplashWalk splash(hb.world(), touches, &services.library().cards());
+    while (!splash.done()) {
+        hb.step();
+        splash.after_frame();
+    }
+    if (splash.stuck()) {
+        HeadlessRun run;
+        run.stuck_reason = splash.stuck_reason();
+        app.quit(hb.world());
+        return run;
+    }
     Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
     while (!player.finished()) {
         hb.step();
