@@ -12,6 +12,7 @@
 #include "scenes/splash_scene.h"
 #include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
+#include "shell/my_notification.h"
 
 GameApp::GameApp(const AppOptions& options) : m_options(options) {
     if (options.data_dir) engine::set_data_dir(*options.data_dir);
@@ -31,6 +32,7 @@ GameApp::GameApp(const AppOptions& options) : m_options(options) {
 GameApp::~GameApp() {
     // The controls hold clients of the bridge the run installed; they go with the app.
     ConstantSdk::reset();
+    MyNotification::forget_handles();
     engine::set_prefs(nullptr);
 }
 

@@ -49,6 +49,12 @@ std::string NotificationData::ToJson() const {
     return j.dump();
 }
 
+void MyNotification::forget_handles() {
+    activity = {};
+    pluginActivity = {};
+    s_bridge = nullptr;
+}
+
 engine::JavaBridge& MyNotification::set_up() {
     engine::JavaBridge& bridge = engine::java_bridge();
     if (activity.is_null() || s_bridge != &bridge) {

@@ -35,6 +35,9 @@ public:
     // The callBack of the notification that launched the app, once; "" when there is none.
     static std::string GetNotificationCallback();
 
+    // Forgets the handles below, so the next call reads them again (the end of an app run, a test's restart).
+    static void forget_handles();
+
     // Read once, then kept for the app run (made again if the app switches to another bridge).
     static inline engine::JavaObject activity;
     static inline engine::JavaClass pluginActivity;
