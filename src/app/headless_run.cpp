@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "app/game_app.h"
-#include "app/splash_walk.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
 
@@ -19,18 +18,8 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
-    SplashWalk splash(hb.world(), touches, &services.library().cards());
-    while (!splash.done()) {
-        hb.step();
-        splash.after_frame();
-    }
-    if (splash.stuck()) {
-        HeadlessRun run;
-        run.stuck_reason = splash.stuck_reason();
-        app.quit(hb.world());
-        return run;
-    }
-    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
+    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball},
+                      &services.library().cards());
     while (!player.finished()) {
         hb.step();
         player.after_frame();

@@ -7,12 +7,12 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/headless_run.h"
-#include "app/splash_walk.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
 #include "engine/desktop/audio/sdl_audio_output.h"
@@ -41,8 +41,8 @@ int run_headless(const AppOptions& options) {
 }
 
 #if TUMBLEROO_HAS_DESKTOP
-double song_time() {
-    Game_Manager* gm = Game_Manager::Instance();
+double song_time(const engine::World& world) {
+    Game_Manager* gm = gameplay_loaded(world) ? Game_Manager::Instance() : nullptr;
     return gm && gm->audio ? gm->audio->time() : 0.0;
 }
 
@@ -72,18 +72,12 @@ std::optional<int> run_window(const AppOptions& options) {
     if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
     BackendTouches touches(desk);
-    std::optional<SplashWalk> splash;
     std::optional<Autoplayer> player;
     if (options.autoplay)
-        splash.emplace(desk.world(), touches, desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+        player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
+                       desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     bool summary_printed = false;
     while (desk.frame()) {
-        if (splash && !splash->done()) {
-            splash->after_frame();
-            if (splash->done())
-                player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
-            continue;
-        }
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
@@ -92,7 +86,7 @@ std::optional<int> run_window(const AppOptions& options) {
                 summary_printed = true;
             }
         }
-        if (options.screenshot && song_time() >= options.screenshot_at) {
+        if (options.screenshot && song_time(desk.world()) >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
             app.quit(desk.world());
             return ok ? 0 : 1;

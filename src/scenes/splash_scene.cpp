@@ -43,7 +43,7 @@ engine::Button* build_popup(SceneObject* canvas, SceneObject*& popup) {
 
 }  // namespace
 
-void build_splash_scene(engine::Scene& scene, const std::string& fallback_scene) {
+void build_splash_scene(engine::Scene& scene) {
     SceneObject* canvas = scene.create_object("Canvas_Splash");
     canvas->add_component<engine::Canvas>()->sort_order = 20;
     image(full_screen(canvas, "BG"), nullptr, k_night, true);
@@ -71,7 +71,6 @@ void build_splash_scene(engine::Scene& scene, const std::string& fallback_scene)
     auto* control = canvas->add_component<splPageControl>();
     control->popupNetwork = popup;
     control->btnStartGame = start;
-    control->fallback_scene = fallback_scene;
 
     // The log window collects for the whole app run; it opens on its key, not by itself.
     scene.create_object("DebuggerWindow")->add_component<DebuggerWindow>()->AutoShow = false;

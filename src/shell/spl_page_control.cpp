@@ -25,6 +25,7 @@ using SDK::Api::SDKInitListenerEventArgs;
 
 namespace {
 constexpr float k_watchdog_seconds = 7.0f;
+constexpr int k_menu_build_index = 1;
 }
 
 void splPageControl::on_create() {
@@ -114,11 +115,7 @@ void splPageControl::TaskOnClickPopUp() { load_next_scene(); }
 void splPageControl::load_next_scene() {
     if (m_menu_requested) return;
     m_menu_requested = true;
-    if (!fallback_scene.empty() && !world().has_scene(next_build_index)) {
-        world().load_scene(fallback_scene);
-        return;
-    }
-    world().load_scene(next_build_index);
+    world().load_scene(k_menu_build_index);
 }
 
 void splPageControl::InitPush() {

@@ -31,10 +31,6 @@ public:
     engine::Button* btnStartGame = nullptr;
     std::string GameTitle = "Tumbleroo";
 
-    // The scene that follows the splash: build index 1 (the menu), or this scene name when no scene has
-    // build index 1 in this build.
-    int next_build_index = 1;
-    std::string fallback_scene;
     // The local time of day the notification schedule counts from (tests set it).
     LocalClock clock = system_local_ms_of_day;
 

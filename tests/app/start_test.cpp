@@ -1,12 +1,12 @@
-// The app's start on the splash with the simulated services library on its own thread: a library that answers
-// brings the next scene without a watchdog (the start-up ad's card closed by a tap), a silent one gets the
-// popup after 7 s, and the analytics key never shows in the log.
+// The app's start on the splash with the simulated services library on its own thread, walked by the autoplayer:
+// a library that answers brings the menu without a watchdog (the start-up ad's card closed by a tap), a silent
+// one gets the popup after 7 s and its button goes on, and the analytics key never shows in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/game_app.h"
-#include "app/splash_walk.h"
+#include "app/autoplayer.h"
 #include "app/touch_sink.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -44,6 +44,7 @@ struct AppStart : ::testing::Test {
     std::optional<GameApp> app;
     std::optional<HeadlessServices> services;
     BackendTouches<engine::HeadlessBackend> touches{hb};
+    int frame_after_splash = 0;
 };
 
 TEST_F(AppStart, AnAnsweringLibraryLeadsPastTheSplashWithoutAWatchdog) {
@@ -51,18 +52,18 @@ TEST_F(AppStart, AnAnsweringLibraryLeadsPastTheSplashWithoutAWatchdog) {
     const int id = engine::log::subscribe([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     start(true);
     ASSERT_EQ(world().active_scene()->name(), k_splash_scene);
-    SplashWalk walk(world(), touches, &services->library().cards());
+    Autoplayer player(world(), touches, {}, &services->library().cards());
     bool card_seen = false;
-    while (!walk.done()) {
+    // The start-up interstitial shows in the frame after the splash has gone: step a little past it.
+    for (int frame = 0; frame < 50 && !player.finished() && (splash() || frame_after_splash++ < 10); ++frame) {
         hb.step();
         card_seen = card_seen || services->library().cards().showing();
-        walk.after_frame();
+        player.after_frame();
     }
     engine::log::unsubscribe(id);
-    ASSERT_FALSE(walk.stuck()) << walk.stuck_reason();
+    ASSERT_EQ(splash(), nullptr) << "still on the splash after a second";
     EXPECT_TRUE(card_seen) << "the start-up interstitial was shown";
-    EXPECT_LT(world().time.time, 2.0) << "no watchdog was waited for";
-    EXPECT_EQ(world().active_scene()->name(), "GamePlay");
+    EXPECT_EQ(world().active_scene()->name(), "Menu");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "dddddd"), lines.end());
 
     const std::string& key = SDK::settings().ids.analytics_key;
@@ -82,15 +83,16 @@ TEST_F(AppStart, AnAnsweringLibraryLeadsPastTheSplashWithoutAWatchdog) {
 TEST_F(AppStart, ASilentLibraryShowsThePopupAfterSevenSecondsAndItsButtonGoesOn) {
     start(false);
     double popup_at = -1.0;
-    SplashWalk walk(world(), touches, &services->library().cards());
-    while (!walk.done()) {
+    Autoplayer player(world(), touches, {}, &services->library().cards());
+    for (int frame = 0; frame < 50 * 10 && splash(); ++frame) {
         hb.step();
         if (popup_at < 0.0 && splash() && splash()->popupNetwork->active_in_hierarchy()) popup_at = world().time.time;
-        walk.after_frame();
+        player.after_frame();
     }
-    ASSERT_FALSE(walk.stuck()) << walk.stuck_reason();
+    ASSERT_EQ(splash(), nullptr) << "the popup's button was never pressed";
     EXPECT_NEAR(popup_at, 7.0, 0.011);
-    EXPECT_EQ(world().active_scene()->name(), "GamePlay");
+    hb.step();
+    EXPECT_EQ(world().active_scene()->name(), "Menu");
 }
 
 }  // namespace

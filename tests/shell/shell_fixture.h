@@ -36,7 +36,7 @@ protected:
         m_hb = std::make_unique<engine::HeadlessBackend>();
         engine::set_prefs(&store);
         world().register_scene({k_splash_build_index, k_splash_scene,
-                                [](engine::Scene& scene) { build_splash_scene(scene, ""); }});
+                                build_splash_scene});
         // A stand-in for the menu at build index 1 that notes when it is built.
         world().register_scene({1, "Menu", [this](engine::Scene& scene) {
                                     menu_builds.push_back(m_hb->world().time.time);
