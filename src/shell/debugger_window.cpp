@@ -75,7 +75,8 @@ void DebuggerWindow::take_pending() {
 void DebuggerWindow::sync_model() {
     if (!m_model) return;
     m_model->open = ShowWindow;
-    m_model->text = Log;
+    // The log only grows or empties: copy it when it did, not every frame.
+    if (m_model->text.size() != Log.size()) m_model->text = Log;
     m_model->position = {Position.x, Position.y};
     m_model->size = {Position.z, Position.w};
 }
