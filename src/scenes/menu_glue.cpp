@@ -21,7 +21,7 @@ using namespace ui_kit;
 
 namespace {
 
-constexpr float k_icon = 60.0f;
+constexpr float k_icon = 48.0f;
 
 constexpr float k_shake_seconds = 0.6f;
 
@@ -50,7 +50,7 @@ void build_menu_glue(Pictures& pictures, SceneObject* screen, SceneObject* heade
     engine::Image* icons[3] = {};
     for (int i = 0; i < 3; ++i) {
         SceneObject* item = element(header, "btn_mg" + std::to_string(i + 1), {0.0f, 1.0f},
-                                    {56.0f, -40.0f - 72.0f * static_cast<float>(i)}, {k_icon, k_icon});
+                                    {50.0f, -36.0f - 56.0f * static_cast<float>(i)}, {k_icon, k_icon});
         icons[i] = image(item, pictures.box({k_icon, k_icon}), palette::k_sky, true);
         item->add_component<engine::Button>();
         add_shake(item);
@@ -58,8 +58,6 @@ void build_menu_glue(Pictures& pictures, SceneObject* screen, SceneObject* heade
     demo->btn_mg1 = icons[0];
     demo->btn_mg2 = icons[1];
     demo->btn_mg3 = icons[2];
-    label(header, "txt_moregames", "MORE GAMES", {0.0f, 1.0f}, {56.0f, -250.0f}, {110.0f, 24.0f}, 16.0f,
-          palette::k_soft_text);
 
     // Rating, down the right of the disc (the balls button holds the corner above).
     button(pictures, header, "btn_rategame", "RATE", {1.0f, 1.0f}, {-75.0f, -110.0f}, {110.0f, 44.0f}, palette::k_gold,

@@ -86,6 +86,7 @@ engine::Routine DemoScript::download_icon(int index, std::string address) {
     }
     if (engine::Image* image = button_image(index)) {
         image->sprite = engine::Sprite::from_picture(address, request->picture());
+        image->color = engine::k_white;  // the icon in its own colours, not the placeholder's tint
         engine::log::info("Lay dc data anh");
     }
 }
