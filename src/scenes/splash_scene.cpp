@@ -33,9 +33,11 @@ engine::Button* build_popup(SceneObject* canvas, SceneObject*& popup) {
     image(popup, nullptr, k_dim, true);
     SceneObject* card = element(popup, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 320.0f});
     image(card, nullptr, k_card, true);
-    text(element(card, "txt_message", {0.5f, 1.0f}, {0.0f, -90.0f}, {400.0f, 120.0f}),
-         "No connection to the game services.\nYou can still play.", 28.0f, k_soft);
-    SceneObject* start = element(card, "btnStartGame", {0.5f, 0.0f}, {0.0f, 70.0f}, {260.0f, 80.0f});
+    text(element(card, "txt_message", {0.5f, 1.0f}, {0.0f, -70.0f}, {420.0f, 40.0f}),
+         "No connection to the game services.", 26.0f, k_soft);
+    text(element(card, "txt_message2", {0.5f, 1.0f}, {0.0f, -115.0f}, {420.0f, 40.0f}), "You can still play.", 26.0f,
+         k_soft);
+    SceneObject* start = element(card, "btnStartGame", {0.5f, 0.0f}, {0.0f, 75.0f}, {260.0f, 80.0f});
     image(start, nullptr, k_mint, true);
     text(full_screen(start, "Text"), "START", 36.0f, engine::k_white, true);
     return start->add_component<engine::Button>();
