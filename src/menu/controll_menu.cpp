@@ -66,13 +66,17 @@ void ControllMenu::on_enable() {
     loadLastSong(true);
     if (contentEDM && contentEDM->child_count() == 0) {
         build_rows();
-    } else if (active_in_scene(contentEDM)) {
-        for_each_row(contentEDM, [](thanhSong& row) {
-            row.checkKhung();
-            row.checkFavorite();
-            row.checkStar();
-            engine::log::info("zzz" + row.object()->name());
-        });
+    } else {
+        // The list in view shows the stars and best score the last game earned (not only the "EDM" one).
+        for (engine::SceneObject* content : {contentFavorite, contentUS, contentKPOP, contentEDM, contentVPOP}) {
+            if (!active_in_scene(content)) continue;
+            for_each_row(content, [content, this](thanhSong& row) {
+                row.checkKhung();
+                row.checkFavorite();
+                row.checkStar();
+                if (content == contentEDM) engine::log::info("zzz" + row.object()->name());
+            });
+        }
     }
     changeTextDiamond();
     set_text(txtAllStar, std::to_string(db->dataConfig.allstar));
@@ -200,18 +204,16 @@ void ControllMenu::ScrollViewUpdate() {
     auto* pinned = PosMenu ? PosMenu->get_component<engine::UiRect>() : nullptr;
     auto* resting = PosDefault ? PosDefault->get_component<engine::UiRect>() : nullptr;
     if (!bar || !pinned || !resting) return;
-    // Only the vertical axis moves: the bar stays centred where it is.
-    auto pin = [&] {
-        const glm::vec2 at = bar->canvas_pivot();
-        bar->set_canvas_pivot({at.x, pinned->canvas_pivot().y});
+    // Pinned exactly while its resting place has reached the pinned one. Decided from the resting place, not
+    // from where the bar stands now, so a jump of the list (a shorter list shown, the list pulled back to its
+    // top at one go) never leaves the bar pinned over the header.
+    const float resting_height = bar->canvas_pivot().y + (resting->anchored_position.y - bar->anchored_position.y);
+    if (resting_height >= pinned->canvas_pivot().y) {
+        bar->anchored_position.y += pinned->canvas_pivot().y - bar->canvas_pivot().y;
         show(groundmenu, true);
-    };
-    if (bar->canvas_pivot().y >= pinned->canvas_pivot().y) pin();
-    if (bar->anchored_position.y >= resting->anchored_position.y) {
+    } else {
         bar->anchored_position.y = resting->anchored_position.y;
         show(groundmenu, false);
-    } else {
-        pin();
     }
 }
 
@@ -281,16 +283,20 @@ void ControllMenu::runtime() {
     invoke("runtime", 1.0f);
 }
 
-void ControllMenu::ADS_dimond() {
+void ControllMenu::watch_video(engine::Component& owner, std::function<void(engine::RewardedResult)> on_result) {
     engine::RewardedAds& ads = engine::rewarded_ads();
     if (!ads.is_ready(k_rewarded_placement)) {
-        show(pn_noINternet, true);
+        if (ControllMenu* menu = Instance.get()) show(menu->pn_noINternet, true);
         return;
     }
-    engine::Handle<ControllMenu> self(this);
-    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
-        if (ControllMenu* menu = self.get()) menu->HandleShowResult(result);
+    ads.show(k_rewarded_placement, [alive = engine::Handle<engine::Component>(&owner),
+                                    on_result = std::move(on_result)](engine::RewardedResult result) {
+        if (alive) on_result(result);
     });
+}
+
+void ControllMenu::ADS_dimond() {
+    watch_video(*this, [this](engine::RewardedResult result) { HandleShowResult(result); });
 }
 
 void ControllMenu::HandleShowResult(engine::RewardedResult /*result*/) {
@@ -304,17 +310,9 @@ void ControllMenu::clickReward() {
         show_message("Internet connection error!");
         return;
     }
-    engine::RewardedAds& ads = engine::rewarded_ads();
-    if (!ads.is_ready(k_rewarded_placement)) {
-        show(pn_noINternet, true);
-        return;
-    }
-    engine::Handle<ControllMenu> self(this);
-    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
-        ControllMenu* menu = self.get();
-        if (!menu) return;
-        if (result == engine::RewardedResult::Finished) menu->HandlediamondComplete();
-        if (result == engine::RewardedResult::Failed) menu->HandlediamondFail();
+    watch_video(*this, [this](engine::RewardedResult result) {
+        if (result == engine::RewardedResult::Finished) HandlediamondComplete();
+        if (result == engine::RewardedResult::Failed) HandlediamondFail();
     });
 }
 

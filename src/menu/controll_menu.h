@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,9 @@ public:
     void BTn_backShop();
     void BTn_backInternet();
 
+    // Plays the rewarded video for `owner` (a row, a shop item, the menu) and hands on_result the outcome, unless
+    // the owner is gone by then; with no video ready the no-internet panel shows instead.
+    static void watch_video(engine::Component& owner, std::function<void(engine::RewardedResult)> on_result);
     // Shows the message panel with `message` (every screen reports to the player this way).
     void show_message(const std::string& message);
     // The stamina label for a number of seconds left ("04 : 59").

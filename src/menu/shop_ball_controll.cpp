@@ -103,18 +103,9 @@ void BallItem::VideoADS() {
         message("Internet connection error!");
         return;
     }
-    engine::RewardedAds& ads = engine::rewarded_ads();
-    if (!ads.is_ready(ControllMenu::k_rewarded_placement)) {
-        if (ControllMenu* menu = ControllMenu::Instance.get(); menu && menu->pn_noINternet)
-            menu->pn_noINternet->set_active(true);
-        return;
-    }
-    engine::Handle<BallItem> self(this);
-    ads.show(ControllMenu::k_rewarded_placement, [self](engine::RewardedResult result) {
-        BallItem* item = self.get();
-        if (!item) return;
-        if (result == engine::RewardedResult::Finished) item->OnComplete();
-        if (result == engine::RewardedResult::Failed) item->OnFails();
+    ControllMenu::watch_video(*this, [this](engine::RewardedResult result) {
+        if (result == engine::RewardedResult::Finished) OnComplete();
+        if (result == engine::RewardedResult::Failed) OnFails();
     });
 }
 

@@ -178,16 +178,8 @@ void thanhSong::clickPlay() {
 }
 
 void thanhSong::clickWatchAds() {
-    engine::RewardedAds& ads = engine::rewarded_ads();
-    if (!ads.is_ready(ControllMenu::k_rewarded_placement)) {
-        if (ControllMenu* menu = ControllMenu::Instance.get()) show(menu->pn_noINternet, true);
-        return;
-    }
     // Favourite rows are destroyed when their tab is chosen again: the result may outlive this row.
-    engine::Handle<thanhSong> self(this);
-    ads.show(ControllMenu::k_rewarded_placement, [self](engine::RewardedResult result) {
-        if (thanhSong* row = self.get()) row->HandleShowResult(result);
-    });
+    ControllMenu::watch_video(*this, [this](engine::RewardedResult result) { HandleShowResult(result); });
 }
 
 void thanhSong::HandleShowResult(engine::RewardedResult result) {

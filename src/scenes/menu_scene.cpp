@@ -57,6 +57,9 @@ SceneObject* canvas_root(SceneObject* parent, std::string name, int order) {
     return o;
 }
 
+// An invisible box over a list's whole viewport: a drag that starts between the rows still scrolls it.
+void catch_drags(SceneObject* viewport) { image(viewport, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, true); }
+
 // A picture that is also a button (a heart, a disc, an icon).
 engine::Button* picture_button(SceneObject* parent, std::string name, std::shared_ptr<Sprite> picture, Color color,
                                glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -85,12 +88,12 @@ void build_top_bar(MenuBuild& b, SceneObject* screen) {
 
     m.txtDiamond = counter_pill(b, bar, "Diamonds", b.pictures.gem, palette::k_diamond, {16.0f, 0.0f});
     engine::Button* more = button(b.pictures, m.txtDiamond->object()->parent(), "btn_ads_diamond", "+",
-                                  {1.0f, 0.5f}, {22.0f, 0.0f}, {40.0f, 40.0f}, palette::k_violet, 30.0f);
+                                  {1.0f, 0.5f}, {46.0f, 0.0f}, {40.0f, 40.0f}, palette::k_violet, 30.0f);
     more->on_click.add(&m, &ControllMenu::ADS_dimond);
-    m.txtAllStar = counter_pill(b, bar, "Stars", b.pictures.star, palette::k_gold, {212.0f, 0.0f});
+    m.txtAllStar = counter_pill(b, bar, "Stars", b.pictures.star, palette::k_gold, {226.0f, 0.0f});
 
     // The stamina counter only runs when switched on (RunTime); its tab starts hidden.
-    m.Staminatab = element(bar, "Staminatab", {0.0f, 0.5f}, {372.0f, 0.0f}, {90.0f, 52.0f});
+    m.Staminatab = element(bar, "Staminatab", {0.0f, 0.5f}, {384.0f, 0.0f}, {90.0f, 52.0f});
     m.txtStamina = label(m.Staminatab, "txtStamina", "", {0.5f, 1.0f}, {0.0f, 0.0f}, {90.0f, 26.0f}, 20.0f);
     m.txtTimeStamina = label(m.Staminatab, "txtTimeStamina", "", {0.5f, 0.0f}, {0.0f, 0.0f}, {90.0f, 26.0f}, 20.0f,
                              palette::k_soft_text);
@@ -141,7 +144,7 @@ SceneObject* build_menu_buttons(MenuBuild& b, SceneObject* header) {
         {"btn_rank", "RANK", &ControllMenu::clickRank},
     }};
     const float width = 124.0f;
-    float x = -(width + 8.0f) * 1.5f;
+    float x = -(width + 8.0f) * static_cast<float>(entries.size() - 1) * 0.5f;
     for (const Entry& e : entries) {
         button(b.pictures, row, e.name, e.caption, {0.5f, 0.5f}, {x, 0.0f}, {width, 34.0f}, palette::k_ghost, 20.0f)
             ->on_click.add(&m, e.handler);
@@ -160,17 +163,20 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     SceneObject* frame = full_screen(row, "imgKhung");
     frame->get_component<UiRect>()->stretch(-3.0f);
     r->imgKhung = image(frame, b.pictures.box(size + 6.0f), k_frame);
-    r->My_im = image(full_screen(row, "My_im"), b.pictures.box(size), k_row_card, true);
+    image(full_screen(row, "card"), b.pictures.box(size), k_row_card, true);
+    // Drawn white on every redraw: a faint sheen over the card.
+    r->My_im = image(full_screen(row, "My_im"), b.pictures.sheen(size), engine::k_white);
 
     SceneObject* disc = element(row, "avaSong", {0.0f, 0.5f}, {10.0f, 0.0f}, {96.0f, 96.0f});
     r->avaSong = image(disc, nullptr, engine::k_white, true);
     r->CdRotate = disc->add_component<rota>();
     r->CdRotate->value = -2.0f;
     disc->add_component<engine::Button>()->on_click.add(r, &thanhSong::btnPlayMucsic);
-    SceneObject* preview = element(disc, "imgbtnPlay", {0.5f, 0.5f}, {0.0f, 0.0f}, {40.0f, 40.0f});
+    // Over the disc but not on it, so they stay upright while it spins; taps pass through to the disc.
+    SceneObject* preview = element(row, "imgbtnPlay", {0.0f, 0.5f}, {38.0f, 0.0f}, {40.0f, 40.0f});
     r->imgbtnPlay = image(preview, b.pictures.play, engine::k_white);
     r->sprbtnPlay = {b.pictures.play, b.pictures.pause};
-    r->Gift = element(disc, "Gift", {1.0f, 1.0f}, {4.0f, 4.0f}, {26.0f, 26.0f});
+    r->Gift = element(row, "Gift", {0.0f, 0.5f}, {88.0f, 40.0f}, {26.0f, 26.0f});
     image(r->Gift, b.pictures.star, palette::k_gold);
 
     r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {250.0f, 36.0f}, 27.0f,
@@ -182,16 +188,19 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     r->txtUnlock->align = engine::TextAlign::Left;
     r->txtUnlock->wrap = false;
 
-    r->highscore = element(row, "highscore", {0.0f, 0.0f}, {122.0f, 12.0f}, {120.0f, 30.0f});
-    r->txt_highscore = label(r->highscore, "txt_highscore", "0", {0.0f, 0.5f}, {0.0f, 0.0f}, {120.0f, 30.0f}, 22.0f,
+    r->highscore = element(row, "highscore", {0.0f, 0.0f}, {122.0f, 12.0f}, {130.0f, 30.0f});
+    Text* best = label(r->highscore, "caption", "BEST", {0.0f, 0.5f}, {0.0f, 0.0f}, {52.0f, 30.0f}, 18.0f,
+                       palette::k_soft_text, true);
+    best->align = engine::TextAlign::Left;
+    r->txt_highscore = label(r->highscore, "txt_highscore", "0", {0.0f, 0.5f}, {54.0f, 0.0f}, {76.0f, 30.0f}, 22.0f,
                              palette::k_gold, true);
     r->txt_highscore->align = engine::TextAlign::Left;
-    r->star = element(row, "star", {0.0f, 0.0f}, {250.0f, 12.0f}, {96.0f, 30.0f});
-    r->sprStar = {b.pictures.star, b.pictures.star};
+    r->star = element(row, "star", {0.0f, 0.0f}, {260.0f, 12.0f}, {96.0f, 30.0f});
+    r->sprStar = {b.pictures.star_outline, b.pictures.star};
     for (int k = 0; k < 3; ++k) {
         SceneObject* s = element(r->star, "imgStar" + std::to_string(k), {0.0f, 0.5f},
                                  {static_cast<float>(k) * 32.0f, 0.0f}, {28.0f, 28.0f});
-        r->imgStar[static_cast<std::size_t>(k)] = image(s, b.pictures.star, palette::k_slot);
+        r->imgStar[static_cast<std::size_t>(k)] = image(s, b.pictures.star_outline, palette::k_gold);
     }
 
     engine::Button* heart = picture_button(row, "imgLike", b.pictures.heart_outline, k_heart, {1.0f, 1.0f},
@@ -376,6 +385,7 @@ SceneObject* build_ball_shop(MenuBuild& b, SceneObject* screen, SceneObject* tem
 
     SceneObject* view = element(panel, "StoreView", {0.5f, 0.0f}, {0.0f, 110.0f}, {540.0f, 960.0f - 260.0f - 110.0f});
     auto* list = view->add_component<engine::ScrollList>();
+    catch_drags(view);
     shop->Store = element(view, "Store", {0.5f, 1.0f}, {0.0f, 0.0f}, {540.0f, 0.0f});
     list->content = shop->Store;
     list->spacing = k_row_spacing;
@@ -435,6 +445,7 @@ void build_menu_scene(engine::Scene& scene) {
 
     SceneObject* view = element(screen, "MenuScroll", {0.5f, 0.0f}, {0.0f, 0.0f}, {540.0f, 960.0f - k_top_bar_height});
     auto* list = view->add_component<engine::ScrollList>();
+    catch_drags(view);
     SceneObject* content = element(view, "MenuContent", {0.5f, 1.0f}, {0.0f, 0.0f}, {540.0f, 0.0f});
     list->content = content;
     list->on_scroll.add(&m, &ControllMenu::ScrollViewUpdate);

@@ -14,7 +14,7 @@
 namespace ui_kit {
 
 std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside) {
+                                     const std::function<bool(float, float)>& inside, float opacity) {
     engine::Picture picture;
     picture.width = width;
     picture.height = height;
@@ -28,7 +28,7 @@ std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
                                static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
                         ++covered;
             picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
-                static_cast<std::uint8_t>(covered * 255 / 16);
+                static_cast<std::uint8_t>(static_cast<float>(covered * 255 / 16) * opacity);
         }
     }
     return Sprite::from_picture(std::move(name), std::move(picture));
@@ -53,6 +53,12 @@ Pictures::Pictures() {
     }
     star = draw_picture("ui/star", k, k, [star_points](float x, float y) {
         return inside_polygon(star_points, {x, y});
+    });
+    // The same star, hollow: its outline 7 pixels wide.
+    std::vector<glm::vec2> inner;
+    for (const glm::vec2& p : star_points) inner.push_back(glm::vec2(k * 0.5f, k * 0.53f) + (p - glm::vec2(k * 0.5f, k * 0.53f)) * 0.72f);
+    star_outline = draw_picture("ui/star_outline", k, k, [star_points, inner](float x, float y) {
+        return inside_polygon(star_points, {x, y}) && !inside_polygon(inner, {x, y});
     });
     ring = draw_picture("ui/ring", 256, 256, [](float x, float y) {
         const float d = glm::length(glm::vec2(x, y) - glm::vec2(128.0f));
@@ -105,19 +111,28 @@ Pictures::Pictures() {
     });
 }
 
-std::shared_ptr<Sprite> Pictures::box(glm::vec2 size) {
+namespace {
+
+std::shared_ptr<Sprite> rounded_box(std::map<std::pair<int, int>, std::shared_ptr<Sprite>>& cache, glm::vec2 size,
+                                    float opacity) {
     const std::pair<int, int> key{static_cast<int>(size.x), static_cast<int>(size.y)};
-    auto& found = boxes[key];
+    auto& found = cache[key];
     if (!found) {
         const float w = size.x, h = size.y, r = std::min(std::min(w, h) * 0.5f, 22.0f);
         found = draw_picture("ui/box", key.first, key.second, [w, h, r](float x, float y) {
             const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
             const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
             return dx * dx + dy * dy <= r * r;
-        });
+        }, opacity);
     }
     return found;
 }
+
+}  // namespace
+
+std::shared_ptr<Sprite> Pictures::box(glm::vec2 size) { return rounded_box(boxes, size, 1.0f); }
+
+std::shared_ptr<Sprite> Pictures::sheen(glm::vec2 size) { return rounded_box(sheens, size, 0.06f); }
 
 Text* label(SceneObject* parent, std::string name, std::string value, glm::vec2 anchor, glm::vec2 position,
             glm::vec2 size, float font_size, Color color, bool bold) {

@@ -49,18 +49,22 @@ inline const Color k_soft_text{0.80f, 0.84f, 1.0f, 1.0f};
 
 // A generated picture: white where inside(x, y) holds (pixel coordinates, y down), smoothed by 4 x 4
 // supersampling, to be tinted by each Image's colour.
+// `opacity` scales the covered pixels' alpha (a faint sheen stays faint under any tint).
 std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside);
+                                     const std::function<bool(float, float)>& inside, float opacity = 1.0f);
 bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p);
 
 // The shapes every screen uses, drawn once per set.
 struct Pictures {
-    std::shared_ptr<Sprite> star, ring, disc, gem, heart, heart_outline, play, pause, lock, sound_on, sound_off;
-    std::map<std::pair<int, int>, std::shared_ptr<Sprite>> boxes;
+    std::shared_ptr<Sprite> star, ring, disc, gem, heart, heart_outline, play, pause, lock, sound_on, sound_off,
+        star_outline;
+    std::map<std::pair<int, int>, std::shared_ptr<Sprite>> boxes, sheens;
 
     Pictures();
     // A rounded box drawn at its own size, so the corners stay round on every button and card.
     std::shared_ptr<Sprite> box(glm::vec2 size);
+    // A rounded box of the same shape at low opacity: a light sheen over a card.
+    std::shared_ptr<Sprite> sheen(glm::vec2 size);
 };
 
 Text* label(SceneObject* parent, std::string name, std::string value, glm::vec2 anchor, glm::vec2 position,

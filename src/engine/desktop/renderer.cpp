@@ -623,7 +623,15 @@ void Renderer::Impl::draw_ui(World& world) {
             } else {
                 ui.set("u_gradient", 0.0f);
             }
+            if (item.angle != 0.0f) {
+                ui.set("u_pivot", drawn.center());
+                ui.set("u_angle", item.angle);
+            }
             ui_quad(drawn, color, tex ? 1 : 0, tex, {0.0f, 0.0f, 1.0f, 1.0f}, radius);
+            if (item.angle != 0.0f) {
+                ui.set("u_pivot", glm::vec2(0.0f));
+                ui.set("u_angle", 0.0f);
+            }
         }
 
         if (const Text* text = item.text; text && have_fonts) {

@@ -2,6 +2,7 @@
 #include "engine/ui/ui_draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/core/scene_object.h"
@@ -42,6 +43,9 @@ struct Walk {
             item.canvas_sort_order = sort_order;
             item.box = r->drawn_rect();
             item.clip = clip;
+            // UI objects turn only about z (the screen's normal): the angle of that turn.
+            const glm::quat q = o.world_rotation();
+            item.angle = 2.0f * std::atan2(q.z, q.w);
             items.push_back(item);
             if (auto* list = o.get_component<ScrollList>(); list && list->enabled() && list->clip)
                 child_clip = clip ? clip->intersect(item.box) : item.box;

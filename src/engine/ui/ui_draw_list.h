@@ -27,6 +27,8 @@ struct UiDrawItem {
     Rect box;                   // drawn box in canvas units
     std::optional<Rect> clip;   // canvas units: draw and hit only inside (rows of a ScrollList)
     Color image_tint = k_white; // a Button's state tint for `image` (multiply with image->color)
+    float angle = 0.0f;         // radians, counter-clockwise: the object's turn about the screen's normal (a
+                                // spinning disc); the picture turns about its box's centre, the box stays
 };
 
 // Every shown UiRect under a shown Canvas, canvases in sort_order (ties in hierarchy order), each canvas's

@@ -1,0 +1,208 @@
+// The real game in a window (offscreen OpenGL or Xvfb) driven by SDL mouse events: it starts on the menu, the
+// wheel and a mouse drag scroll the song list, and a click on a row's play button starts that song.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "app/game_app.h"
+#include "data/database.h"
+#include "engine/audio/audio_player.h"
+#include "engine/headless/virtual_audio_output.h"
+#include "engine/io/picture.h"
+#include "engine/ui/scroll_list.h"
+#include "engine/ui/ui_rect.h"
+#include "gameplay/game_manager.h"
+#include "menu/controll_menu.h"
+#include "menu/thanh_song.h"
+#include "scenes/scenes.h"
+#include "menu/menu_fixture.h"
+#include "sdk/sdk_settings.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Uint32 window_id() { return SDL_GetWindowID(SDL_GL_GetCurrentWindow()); }
+
+// Screen points (origin bottom-left, the 540 x 960 screen) to window pixels (origin top-left).
+int wx(glm::vec2 p) { return static_cast<int>(p.x); }
+int wy(glm::vec2 p) { return static_cast<int>(960.0f - p.y); }
+
+void push_button(Uint32 type, glm::vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window_id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = wx(p);
+    e.button.y = wy(p);
+    SDL_PushEvent(&e);
+}
+
+void push_motion(glm::vec2 p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id();
+    e.motion.x = wx(p);
+    e.motion.y = wy(p);
+    e.motion.state = SDL_BUTTON_LMASK;
+    SDL_PushEvent(&e);
+}
+
+void push_wheel(float notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = window_id();
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    SDL_PushEvent(&e);
+}
+
+class MenuWindow : public desktop_test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        dir = fs::temp_directory_path() / ("tumbleroo-menu-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "catalogue");
+        // Twelve "US" songs: a list longer than the screen.
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < 12; ++i) list.push_back(menu_test::song_entry(i, {"US"}));
+        std::ofstream(dir / "catalogue" / catalogue::k_songs_file) << list.dump();
+        fs::copy_file(catalogue::catalogue_path() + "/" + catalogue::k_balls_file,
+                      dir / "catalogue" / catalogue::k_balls_file);
+        catalogue::set_catalogue_path((dir / "catalogue").string());
+        backend->adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
+        AppOptions options;
+        options.data_dir = dir.string();
+        app = std::make_unique<GameApp>(options);
+        // The window's simulated services library answers; its start-up interstitial fails at once (see
+        // config()), so the splash goes straight on to the menu.
+        SDK::settings().client_kind = SDK::ClientKind::Android;
+        app->start(world());
+        for (int i = 0; i < 200 && !ControllMenu::Instance; ++i) {
+            backend->frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(ControllMenu::Instance) << "the splash did not go on to the menu";
+        backend->run_frames(3);
+    }
+    engine::DesktopConfig config() override {
+        auto c = desktop_test::test_config();
+        c.ads_enabled = false;
+        c.services.init_seconds = 0.0f;
+        c.services.load_seconds = 0.0f;
+        return c;
+    }
+    void TearDown() override {
+        if (app) app->quit(world());
+        app.reset();
+        catalogue::set_catalogue_path("");
+        WindowTest::TearDown();
+        fs::remove_all(dir);
+    }
+    ControllMenu& menu() { return *ControllMenu::Instance; }
+    glm::vec2 centre(engine::SceneObject* o) { return o->get_component<engine::UiRect>()->screen_rect().center(); }
+    void click(glm::vec2 p) {
+        push_motion(p);
+        push_button(SDL_MOUSEBUTTONDOWN, p);
+        backend->frame();
+        push_button(SDL_MOUSEBUTTONUP, p);
+        backend->frame();
+    }
+    // A mouse drag that rests at its end before the button comes up, so the list does not coast on.
+    void drag(glm::vec2 from, glm::vec2 to) {
+        push_motion(from);
+        push_button(SDL_MOUSEBUTTONDOWN, from);
+        backend->frame();
+        for (int i = 1; i <= 6; ++i) {
+            push_motion(from + (to - from) * (static_cast<float>(i) / 6.0f));
+            backend->frame();
+        }
+        backend->run_frames(12);
+        push_button(SDL_MOUSEBUTTONUP, to);
+        backend->frame();
+    }
+    thanhSong* row(engine::SceneObject* content, int index) {
+        for (auto& child : content->children())
+            if (auto* r = child->get_component<thanhSong>(); r && r->indexSong == index) return r;
+        return nullptr;
+    }
+
+    fs::path dir;
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
+    ASSERT_TRUE(ControllMenu::Instance);
+    ASSERT_TRUE(menu().object()->active_in_hierarchy());
+    EXPECT_FALSE(gameplay_loaded(world()));
+    const fs::path shot = dir / "menu.png";
+    ASSERT_TRUE(backend->save_screenshot(shot.string()));
+    if (const char* keep = std::getenv("TUMBLEROO_MENU_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    engine::Picture picture;
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    {
+        std::FILE* f = std::fopen(shot.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int c;
+        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    ASSERT_TRUE(engine::decode_picture(bytes, picture, &error)) << error;
+    std::set<int> colours;
+    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+        colours.insert((picture.rgba[i] >> 4) << 8 | (picture.rgba[i + 1] >> 4) << 4 | (picture.rgba[i + 2] >> 4));
+    EXPECT_GE(colours.size(), 60u) << "discs, rows, tabs and texts";
+
+    // The ball shop opens and closes with the mouse.
+    click(centre(menu().object()->find_path("MenuScroll/MenuContent/Header/btn_balls")));
+    engine::SceneObject* shop = menu().object()->find_path("PanelShop");
+    ASSERT_TRUE(shop->active_in_hierarchy());
+    backend->frame();
+    if (const char* keep = std::getenv("TUMBLEROO_SHOP_SHOT")) backend->save_screenshot(keep);
+    click(centre(shop->find_child("btn_back")));
+    EXPECT_FALSE(shop->active_in_hierarchy());
+
+    // The wheel turned toward the player moves the rows up; a drag down brings them back.
+    engine::ScrollList& list = *menu().menuScroll;
+    const glm::vec2 middle = centre(list.object());
+    push_motion(middle);
+    push_wheel(-3.0f);
+    backend->frame();
+    EXPECT_NEAR(list.scroll_offset(), 3.0f * list.wheel_step, 1e-3f);
+    drag(middle, middle - glm::vec2(0.0f, 120.0f));
+    EXPECT_NEAR(list.scroll_offset(), 3.0f * list.wheel_step - 120.0f, 2.0f);
+
+    // A row far down the list: scrolled to with the wheel, its play button clicked, it starts through the
+    // loading screen.
+    thanhSong* song = row(menu().contentUS, 9);
+    ASSERT_NE(song, nullptr);
+    for (int i = 0; i < 20 && centre(song->btnType[0]).y < 120.0f; ++i) {
+        push_motion(middle);
+        push_wheel(-1.0f);
+        backend->frame();
+    }
+    backend->frame();
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(song->btnType[0]->active_in_hierarchy());
+    click(centre(song->btnType[0]));
+    EXPECT_TRUE(menu().LoadingGame->active_in_hierarchy());
+    backend->run_frames(50);
+    if (const char* keep = std::getenv("TUMBLEROO_LOADING_SHOT")) backend->save_screenshot(keep);
+    backend->run_frames(50 * 2);
+    ASSERT_TRUE(gameplay_loaded(world()));
+    EXPECT_TRUE(Game_Manager::Instance()->GamePlay->active_in_hierarchy());
+    EXPECT_FALSE(menu().object()->active_in_hierarchy());
+    EXPECT_FALSE(menu().LoadingGame->active_in_hierarchy());
+    EXPECT_EQ(database::Instance->dataConfig.lastSongPlay, 9);
+}
+
+}  // namespace
