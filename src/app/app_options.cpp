@@ -23,6 +23,9 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     std::string ads = "on";
     cli.add_option("--ads", ads, "on: simulated ads; off: no video is ready, every interstitial fails")
         ->check(CLI::IsMember({"on", "off"}));
+    std::string services = "on";
+    cli.add_option("--services", services, "on: the simulated services library answers; silent: it never does")
+        ->check(CLI::IsMember({"on", "silent"}));
     cli.add_option_function<std::string>("--screenshot", [&](const std::string& f) { o.screenshot = f; },
                                          "write a PNG of the window at --at seconds of song time");
     cli.add_option("--at", o.screenshot_at, "song time of the screenshot, seconds");
@@ -37,5 +40,6 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
         return std::nullopt;
     }
     o.ads = ads == "on";
+    o.services_answer = services == "on";
     return o;
 }

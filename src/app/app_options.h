@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<std::string> data_dir;
     float fps = 50.0f;
     bool ads = true;
+    bool services_answer = true;  // false: the simulated services library never finishes its start-up
     std::optional<std::string> screenshot;
     float screenshot_at = 8.0f;  // song seconds
     int width = 540;

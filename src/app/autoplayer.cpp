@@ -63,8 +63,8 @@ std::string AutoplaySummary::to_json() const {
     return j.dump();
 }
 
-Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan)
-    : m_world(world), m_touches(touches), m_plan(plan) {
+Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan, engine::AdCards* cards)
+    : m_world(world), m_touches(touches), m_plan(plan), m_cards(cards) {
     m_shop_done = !m_plan.ball.has_value();
     observe_scenes_and_menu();  // the app has started on its first scene already
 }
@@ -104,8 +104,10 @@ void Autoplayer::after_frame() {
         }
         return;
     }
+    if (close_ad_card()) return;
     if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
     switch (m_phase) {
+        case Phase::Splash: return walk_splash();
         case Phase::Menu: return walk_menu();
         case Phase::Loading:
             if (gameplay_loaded(m_world)) {

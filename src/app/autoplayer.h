@@ -17,6 +17,7 @@ class World;
 class SceneObject;
 class Button;
 class ScrollList;
+class AdCards;
 }  // namespace engine
 
 struct AutoplayPlan {
@@ -52,7 +53,9 @@ struct AutoplaySummary {
 
 class Autoplayer {
 public:
-    Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan);
+    // `cards`: the simulated services library's ad cards, which the autoplayer closes whenever one covers the
+    // screen (null when the run has none).
+    Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan, engine::AdCards* cards = nullptr);
 
     // Call once per frame, after the frame has run: observes the game and queues the next frame's touches.
     void after_frame();
@@ -66,6 +69,7 @@ public:
 
 private:
     enum class Phase {
+        Splash,        // waiting while the services start; the no-network popup's button when it shows
         Menu,          // walking the menu: shop, tab, row, unlock, play
         Loading,       // the loading screen counts; the play area comes up
         WaitForStart,
@@ -85,6 +89,11 @@ private:
         enum Kind { Down, Move, Up, Hold } kind;
         glm::vec2 at;
     };
+
+    // Splash (autoplayer_menu.cpp): waits for it to move on, presses the popup's start button.
+    void walk_splash();
+    // Taps the "×" of an ad card that covers the screen; true when there was one.
+    bool close_ad_card();
 
     // Menu walk (autoplayer_menu.cpp).
     void walk_menu();
@@ -110,7 +119,8 @@ private:
     engine::World& m_world;
     TouchSink& m_touches;
     AutoplayPlan m_plan;
-    Phase m_phase = Phase::Menu;
+    Phase m_phase = Phase::Splash;
+    engine::AdCards* m_cards = nullptr;
     MenuStep m_menu_step = MenuStep::Shop;
     std::string m_stuck_reason;
     std::deque<TouchStep> m_script;

@@ -1,4 +1,4 @@
-// The autoplayer's walk through the menu: the ball shop, the song's tab, scrolling to its row, unlocking it and
+// The autoplayer's walk past the splash and through the menu: the ball shop, the song's tab, scrolling to its row, unlocking it and
 // starting it, all by touches on what the screen shows.
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/simulated/ad_cards.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/text.h"
@@ -16,6 +17,7 @@
 #include "menu/controll_menu.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
+#include "shell/spl_page_control.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr int k_settle = 3;
 constexpr int k_unlock_timeout = 50 * 30;
 constexpr int k_drag_frames = 8;
 constexpr int k_hold_frames = 12;  // a finger held still before it lifts: the list does not coast on
+constexpr int k_max_splash_frames = 50 * 20;
 
 bool shown(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
 
@@ -112,6 +115,29 @@ bool Autoplayer::scroll_into_view(engine::ScrollList& list, engine::SceneObject&
     m_script.push_back({TouchStep::Up, from + glm::vec2(0.0f, push)});
     m_settle_frames = k_settle;
     return false;
+}
+
+void Autoplayer::walk_splash() {
+    splPageControl* splash = m_world.find_active_component<splPageControl>();
+    if (!splash) {
+        m_phase = Phase::Menu;
+        m_wait_frames = 0;
+        return;
+    }
+    // The watchdogs give up after 7 s; twenty seconds on the splash is a fault.
+    if (m_wait_frames > k_max_splash_frames) return stuck("the splash did not move on within 20 s");
+    if (shown(splash->popupNetwork) && splash->btnStartGame) tap(splash->btnStartGame->object());
+}
+
+bool Autoplayer::close_ad_card() {
+    if (!m_cards || !m_cards->showing()) return false;
+    lift();
+    if (engine::SceneObject* close = m_cards->close_button()) {
+        const glm::vec2 at = engine::UiEvents::screen_center_of(*close);
+        m_touches.finger_down(at);
+        m_script.push_back({TouchStep::Up, at});
+    }
+    return true;
 }
 
 void Autoplayer::walk_menu() {

@@ -14,10 +14,12 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
     GameApp app(options);
+    HeadlessServices services(hb.world(), app);
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
-    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball});
+    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball},
+                      &services.library().cards());
     while (!player.finished()) {
         hb.step();
         player.after_frame();

@@ -55,12 +55,9 @@ std::optional<int> run_window(const AppOptions& options) {
     config.ads_enabled = options.ads;
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
+    GameApp app(options);
     // The simulated services library answers to the class names the game is built with.
-    const SDK::JavaClassNames& classes = SDK::settings().java_classes;
-    config.services.sdk_class = classes.SDKNewClassName;
-    config.services.ads_class = classes.AdsClassName;
-    config.services.tracking_class = classes.FirebaseTrackingClassName;
-    config.services.rewarded_class = classes.RewardedActivityClassName;
+    config.services = app.simulated_services_config(false);
     if (!desk.open(config)) return std::nullopt;
     if (options.seed) engine::random().set_seed(*options.seed);
     if (auto audio = engine::SdlAudioOutput::open()) {
@@ -71,13 +68,14 @@ std::optional<int> run_window(const AppOptions& options) {
         desk.adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
     }
 
-    GameApp app(options);
     // The desktop's simulated services library answers on the Java bridge like the real one.
-    if (desk.simulated_services()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
-    if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball});
+    if (options.autoplay)
+        player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
+                       desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     bool summary_printed = false;
     while (desk.frame()) {
         if (player) {

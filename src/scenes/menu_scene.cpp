@@ -24,6 +24,7 @@
 #include "menu/controll_menu.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
+#include "scenes/menu_glue.h"
 #include "scenes/ui_kit.h"
 #include "shell/loading_gameplay.h"
 
@@ -450,7 +451,9 @@ void build_menu_scene(engine::Scene& scene) {
     list->on_scroll.add(&m, &ControllMenu::ScrollViewUpdate);
     m.menuScroll = list;
 
-    build_menu_buttons(b, build_header(b, content));
+    SceneObject* header = build_header(b, content);
+    build_menu_buttons(b, header);
+    build_menu_glue(b.pictures, screen, header);
     element(content, "TabSpace", {0.5f, 1.0f}, {0.0f, 0.0f}, {540.0f, k_tab_bar_height});
     build_song_lists(content, m);
     m.thanhSongTemplate = build_row_template(b, templates);

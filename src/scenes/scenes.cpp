@@ -4,8 +4,10 @@
 #include "engine/core/world.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
+#include "scenes/splash_scene.h"
 
 void register_scenes(engine::World& world) {
+    world.register_scene({k_splash_build_index, k_splash_scene, build_splash_scene});
     world.register_scene({k_menu_build_index, k_menu_scene, build_menu_scene});
     world.register_scene({k_gameplay_build_index, k_gameplay_scene, build_gameplay_scene});
 }

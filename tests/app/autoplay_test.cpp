@@ -78,7 +78,7 @@ TEST_F(AutoplayTest, EveryDemoSongIsWonWithEveryTileAndEveryTouchdownOnItsBeat) 
         EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
         EXPECT_GE(s.max_sync_error_ms, 0.0);
         EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
-        EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Menu", "GamePlay"}));
+        EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Splash", "Menu", "GamePlay"}));
         EXPECT_EQ(s.menu_shown, 2);
     }
 }
@@ -131,7 +131,7 @@ TEST_F(AutoplayTest, RunsOnOneDataFolderAddUpAndASongSoldForDiamondsWaitsUntilTh
     PlayedRun first = play({2, std::nullopt, false}, dir);
     EXPECT_EQ(first.summary.result, "locked");
     EXPECT_FALSE(first.reached_results);
-    EXPECT_EQ(first.summary.scenes_loaded, std::vector<std::string>{"Menu"});
+    EXPECT_EQ(first.summary.scenes_loaded, (std::vector<std::string>{"Splash", "Menu"}));
     EXPECT_EQ(first.summary.menu_shown, 1);
     EXPECT_EQ(first.summary.diamonds_total, 10);
 

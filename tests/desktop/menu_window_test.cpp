@@ -2,9 +2,11 @@
 // wheel and a mouse drag scroll the song list, and a click on a row's play button starts that song.
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "app/game_app.h"
 #include "data/database.h"
@@ -18,6 +20,7 @@
 #include "menu/thanh_song.h"
 #include "scenes/scenes.h"
 #include "menu/menu_fixture.h"
+#include "sdk/sdk_settings.h"
 #include "window_fixture.h"
 
 namespace {
@@ -79,8 +82,23 @@ protected:
         AppOptions options;
         options.data_dir = dir.string();
         app = std::make_unique<GameApp>(options);
+        // The window's simulated services library answers; its start-up interstitial fails at once (see
+        // config()), so the splash goes straight on to the menu.
+        SDK::settings().client_kind = SDK::ClientKind::Android;
         app->start(world());
+        for (int i = 0; i < 200 && !ControllMenu::Instance; ++i) {
+            backend->frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(ControllMenu::Instance) << "the splash did not go on to the menu";
         backend->run_frames(3);
+    }
+    engine::DesktopConfig config() override {
+        auto c = desktop_test::test_config();
+        c.ads_enabled = false;
+        c.services.init_seconds = 0.0f;
+        c.services.load_seconds = 0.0f;
+        return c;
     }
     void TearDown() override {
         if (app) app->quit(world());

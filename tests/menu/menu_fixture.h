@@ -115,19 +115,26 @@ protected:
         return nlohmann::json::parse(reread.get_string(database::k_record_key));
     }
 
-    // The app starts on the menu; the rows fill themselves in and the menu music loads in the next frame.
+    // The app starts (the splash goes on to the menu at once); the rows fill themselves in and the menu music
+// loads in the next frame.
     void start() {
         catalogue::set_catalogue_path((m_dir / "catalogue").string());
         m_backend = std::make_unique<engine::HeadlessBackend>();
         AppOptions options;
         options.data_dir = data_dir().string();
+        // The start-up interstitial fails at once, so the splash goes straight on and no ad covers the menu.
+        options.ads = false;
         m_app = std::make_unique<GameApp>(options);
+        m_services = std::make_unique<HeadlessServices>(world(), *m_app);
         m_app->start(world());
+        ASSERT_TRUE(m_backend->step_until([] { return ControllMenu::Instance.get() != nullptr; }, 20))
+            << "the splash did not go on to the menu";
         step(2);
     }
     // The app quits (the record is saved).
     void quit() {
         if (m_app) m_app->quit(world());
+        m_services.reset();
         m_app.reset();
         m_backend.reset();
     }
@@ -185,6 +192,7 @@ private:
     std::filesystem::path m_dir;
     std::unique_ptr<engine::HeadlessBackend> m_backend;
     std::unique_ptr<GameApp> m_app;
+    std::unique_ptr<HeadlessServices> m_services;  // the simulated services library, answering at once
 };
 
 }  // namespace menu_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "engine/desktop/log_window_overlay.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
@@ -44,6 +45,8 @@ Key map_key(SDL_Keycode code, bool& known) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return Key::Menu;
         default: known = false; return Key::Escape;
     }
 }
@@ -87,6 +90,7 @@ DesktopBackend::~DesktopBackend() {
     if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
     if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
+    m_log_overlay.reset();
     m_renderer.reset();  // GL objects go while the context is still current
     if (m_gl) SDL_GL_DeleteContext(m_gl);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -188,6 +192,8 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         m_renderer.reset();
         return false;
     }
+    m_log_overlay = std::make_unique<LogWindowOverlay>();
+    if (!m_log_overlay->create(m_window, m_gl)) m_log_overlay.reset();
     log::info(std::string("Desktop: ") + SDL_GetCurrentVideoDriver() + ", " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -248,6 +254,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             if (t.finger_id == finger) return t.phase == TouchPhase::Began;
         return false;
     };
+    if (m_log_overlay && m_log_overlay->handle_event(e)) return;
     switch (e.type) {
         case SDL_QUIT: quit(); break;
         case SDL_WINDOWEVENT:
@@ -411,6 +418,7 @@ bool DesktopBackend::frame() {
     }
     if (m_window && m_renderer) {
         draw();
+        if (m_log_overlay) m_log_overlay->draw();
         SDL_GL_SwapWindow(m_window);
         ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/desktop/simulated_ads.h"
+#include "engine/simulated/simulated_ads.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
 
@@ -18,6 +18,7 @@ namespace engine {
 
 class AssetLoader;
 class AudioOutput;
+class LogWindowOverlay;
 class Renderer;
 struct RenderStats;
 
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<SimulatedServices> m_services;
     std::unique_ptr<Injected> m_injected;
     std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<LogWindowOverlay> m_log_overlay;  // the log windows, over the game
     SDL_Window* m_window = nullptr;
     void* m_gl = nullptr;  // SDL_GLContext
     PixelRect m_viewport;

@@ -1,0 +1,77 @@
+// The app in the window with the simulated services library: the splash reaches the menu without a watchdog,
+// and Escape on the menu is the back key: the exit ad first, then quitting.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/game_app.h"
+#include "engine/core/scene.h"
+#include "engine/headless/virtual_audio_output.h"
+#include "engine/io/test_files.h"
+#include "engine/simulated/ad_cards.h"
+#include "scenes/scenes.h"
+#include "sdk/sdk_settings.h"
+#include "shell/demo_script.h"
+#include "window_fixture.h"
+
+namespace {
+
+class WindowApp : public desktop_test::WindowTest {
+protected:
+    void SetUp() override {
+        options.data_dir = dir.path().string();
+        app.emplace(options);
+        WindowTest::SetUp();
+        if (backend && backend->is_open()) backend->adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        app.reset();
+    }
+    engine::DesktopConfig config() override {
+        auto c = desktop_test::test_config();
+        c.services = app->simulated_services_config(false);
+        c.services.init_seconds = 0.05f;
+        c.services.load_seconds = 0.05f;
+        return c;
+    }
+    // Frames until `done` holds, giving the library's thread real time to answer.
+    bool frames_until(const std::function<bool()>& done, int max_frames = 400) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (done()) return true;
+            if (!backend->frame()) return done();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    test_files::ScratchDir dir;
+    AppOptions options;
+    std::optional<GameApp> app;
+};
+
+TEST_F(WindowApp, TheSplashReachesTheMenuAndEscapeOffersTheExitAdThenQuits) {
+    ASSERT_NE(backend->simulated_services(), nullptr);
+    SDK::settings().client_kind = SDK::ClientKind::Android;
+    app->start(world());
+    engine::SimulatedServices& services = *backend->simulated_services();
+    ASSERT_TRUE(frames_until([&] { return world().active_scene()->name() == k_menu_scene; }));
+    EXPECT_LT(world().time.time, 7.0) << "no watchdog was waited for";
+    ASSERT_TRUE(frames_until([&] { return services.showing(); })) << "the start-up interstitial";
+    services.cards().close();
+    ASSERT_TRUE(frames_until([&] { return services.exit_ad_loaded() && world().find_active_component<DemoScript>(); }));
+
+    backend->key_press(engine::Key::Escape);
+    ASSERT_TRUE(frames_until([&] { return services.showing(); })) << "the exit ad";
+    EXPECT_FALSE(backend->quitting());
+    services.cards().close();
+    backend->run_frames(2);
+
+    backend->key_press(engine::Key::Escape);
+    EXPECT_FALSE(backend->frame()) << "no exit ad left: the back key quits in the frame it arrives";
+    EXPECT_TRUE(backend->quitting());
+}
+
+}  // namespace
