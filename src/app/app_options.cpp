@@ -20,6 +20,10 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     std::string ads = "on";
     cli.add_option("--ads", ads, "on: simulated ads; off: no video is ready, every interstitial fails")
         ->check(CLI::IsMember({"on", "off"}));
+    std::string java;
+    cli.add_option("--java", java, "jni: the services library in the real Java VM (the default when it starts); "
+                                   "simulated: the simulated one")
+        ->check(CLI::IsMember({"jni", "simulated"}));
     cli.add_option_function<std::string>("--screenshot", [&](const std::string& f) { o.screenshot = f; },
                                          "write a PNG of the window at --at seconds of song time");
     cli.add_option("--at", o.screenshot_at, "song time of the screenshot, seconds");
@@ -34,5 +38,7 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
         return std::nullopt;
     }
     o.ads = ads == "on";
+    if (java == "jni") o.java = JavaChoice::Jni;
+    if (java == "simulated") o.java = JavaChoice::Simulated;
     return o;
 }

@@ -4,8 +4,10 @@
 #include <chrono>
 
 #include "app/game_app.h"
+#include "app/java_services.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
+#include "sdk/sdk_settings.h"
 
 HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessConfig config;
@@ -13,7 +15,10 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     config.seed = options.seed.value_or(1);
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
+    // Our services library in the real VM when it starts; else the logging-only clients.
+    std::unique_ptr<JavaServices> java = JavaServices::start(options, "the logging-only clients");
     GameApp app(options);
+    if (java) SDK::settings().client_kind = SDK::ClientKind::Android;
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);

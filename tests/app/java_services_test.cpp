@@ -1,0 +1,111 @@
+// The app's Java side: our services library in the real VM behind the game's interstitials, its card on
+// the main loop, and the choice of library the log reports.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/java_services.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/io/log.h"
+#include "engine/platform/java_bridge.h"
+#include "sdk/api/interstitial_ad_control.h"
+#include "sdk/sdk_settings.h"
+
+namespace {
+
+// Log lines from every thread.
+class Lines {
+public:
+    Lines()
+        : m_id(engine::log::subscribe([this](engine::LogLevel, const std::string& line) {
+              std::lock_guard lock(m_mutex);
+              m_lines.push_back(line);
+          })) {}
+    ~Lines() { engine::log::unsubscribe(m_id); }
+    bool has(const std::string& start) {
+        std::lock_guard lock(m_mutex);
+        for (const auto& line : m_lines)
+            if (line.starts_with(start)) return true;
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    int m_id;
+};
+
+TEST(JavaServicesTest, TheSimulatedChoiceStartsNoVmAndSaysSo) {
+    Lines lines;
+    AppOptions options;
+    options.java = JavaChoice::Simulated;
+    EXPECT_EQ(JavaServices::start(options, "the logging-only clients"), nullptr);
+    EXPECT_TRUE(lines.has("Java: the services run on the logging-only clients (--java simulated)"));
+}
+
+#if TUMBLEROO_HAS_JNI && TUMBLEROO_HAS_DESKTOP
+
+TEST(JavaServicesTest, AnInterstitialOfTheJavaLibraryShowsAsACardAndReportsItsDismissal) {
+    Lines lines;
+    engine::HeadlessBackend hb;
+    AppOptions options;
+    options.java = JavaChoice::Jni;
+    auto java = JavaServices::start(options, "the logging-only clients");
+    ASSERT_NE(java, nullptr);
+    EXPECT_TRUE(lines.has("Java: the services run in the Java VM 1"));
+    EXPECT_EQ(&engine::java_bridge(), &java->bridge());
+    java->show_ads_in(hb.world());
+
+    SDK::SdkSettings saved = SDK::settings();
+    SDK::settings().client_kind = SDK::ClientKind::Android;
+    {
+        // What the handlers see, read on the main loop only: the events arrive on the library's thread.
+        std::mutex mutex;
+        std::vector<std::string> heard;
+        std::vector<std::thread::id> threads;
+        SDK::Api::InterstitialAdControl control;
+        control.setAdListener();
+        auto record = [&](const char* name) {
+            return [&, name](auto&, const SDK::Api::AdListenerEventAgr& args) {
+                std::lock_guard lock(mutex);
+                heard.push_back(std::string(name) + " " + args.param);
+                threads.push_back(std::this_thread::get_id());
+            };
+        };
+        control.AdLoaded.add(record("AdLoaded"));
+        control.AdDismissed.add(record("AdDismissed"));
+        auto heard_count = [&] {
+            std::lock_guard lock(mutex);
+            return heard.size();
+        };
+        // The library answers in wall-clock time: frames go on, each a little apart, until it has.
+        auto step_until = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 500 && !done(); ++i) {
+                hb.step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return done();
+        };
+
+        control.loadAds("game_over");
+        ASSERT_TRUE(step_until([&] { return heard_count() == 1; }));
+        control.showAds("game_over");
+        ASSERT_TRUE(step_until([&] { return java->showing_ad(); }));
+        EXPECT_EQ(heard_count(), 1u);  // no dismissal while the card shows
+        java->close_ad();
+        ASSERT_TRUE(step_until([&] { return heard_count() == 2; }));
+
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(heard, (std::vector<std::string>{"AdLoaded game_over", "AdDismissed game_over"}));
+        for (auto thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    SDK::settings() = saved;
+}
+
+#endif
+
+}  // namespace
