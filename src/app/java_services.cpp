@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,10 +25,17 @@ namespace {
 constexpr const char* k_package_name = "com.tumbleroo.game";
 constexpr const char* k_display_interface = "com.tumbleroo.services.ads.AdDisplay";
 constexpr std::int32_t k_load_millis = 400;  // as a network would take
+constexpr float k_video_seconds = 3.0f;
 
 void fall_back(const std::string& why, const char* fallback) {
     engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
 }
+
+// One card the library asked for: an interstitial of a placement, or its rewarded video.
+struct CardRequest {
+    bool video = false;
+    std::string placement;
+};
 
 // The library asks the host to show an ad from its own thread; the card is shown on the main loop.
 class CardRequests final : public engine::JavaProxy {
@@ -35,23 +43,25 @@ public:
     CardRequests() : engine::JavaProxy(k_display_interface) {}
 
     engine::JavaValue invoke(std::string_view method, const std::vector<engine::JavaValue>& args) override {
+        std::lock_guard lock(m_mutex);
         if (method == "showInterstitial" && args.size() == 1) {
-            std::lock_guard lock(m_mutex);
-            m_placements.push_back(args[0].as_string());
+            m_requests.push_back({false, args[0].as_string()});
+        } else if (method == "showRewardedVideo" && args.empty()) {
+            m_requests.push_back({true, ""});
         } else {
             engine::log::warning(fmt::format("Java: ad display ignored {} with {} arguments", method, args.size()));
         }
         return {};
     }
 
-    std::vector<std::string> take() {
+    std::vector<CardRequest> take() {
         std::lock_guard lock(m_mutex);
-        return std::exchange(m_placements, {});
+        return std::exchange(m_requests, {});
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<std::string> m_placements;
+    std::vector<CardRequest> m_requests;
 };
 
 }  // namespace
@@ -62,6 +72,7 @@ struct JavaServices::Impl {
 #endif
     engine::JavaBridge* previous = nullptr;
     engine::JavaClass ads;
+    engine::JavaClass rewarded;
     std::shared_ptr<CardRequests> requests;
 #if TUMBLEROO_HAS_DESKTOP
     engine::World* world = nullptr;
@@ -135,18 +146,23 @@ void JavaServices::show_ads_in([[maybe_unused]] engine::World& world) {
     impl.world = &world;
     impl.cards = std::make_unique<engine::AdCards>(world);
     impl.requests = std::make_shared<CardRequests>();
+    impl.rewarded = bridge().find_class(SDK::Android::Utils::RewardedActivityClassName());
     impl.hook = world.add_frame_start_hook([&impl, this] {
-        for (const std::string& placement : impl.requests->take()) {
-            auto closed = [this, placement] {
+        for (const CardRequest& request : impl.requests->take()) {
+            auto tell = [this](const engine::JavaClass& cls, const char* method, engine::JavaValue arg) {
                 try {
-                    bridge().call_static(m_impl->ads, "onAdClosed", {placement});
+                    bridge().call_static(cls, method, {std::move(arg)});
                 } catch (const engine::JavaError& e) {
                     engine::log::error(std::string("Java: ") + e.what());
                 }
             };
+            auto closed = [&impl, tell, placement = request.placement] { tell(impl.ads, "onAdClosed", placement); };
+            auto watched = [&impl, tell](bool finished) { tell(impl.rewarded, "onVideoClosed", finished); };
             // One card at a time: an ad asked for while another shows closes at once.
             if (impl.cards->showing()) {
-                closed();
+                request.video ? watched(false) : closed();
+            } else if (request.video) {
+                impl.cards->show_video("Rewarded video", k_video_seconds, watched);
             } else {
                 impl.cards->show_interstitial("Interstitial", closed);
             }

@@ -17,6 +17,10 @@ public final class Ads {
     private static volatile boolean adsEnabled = true;
     private static volatile long loadMillis = 400;
     private static final Set<String> loaded = new HashSet<>();
+    // The exit ad is kept under a placement of its own, which the game never names.
+    private static final String EXIT_AD = "\u0000exit";
+    private static volatile String moreApps = "";
+    private static volatile String ratingText = "";
 
     private Ads() {}
 
@@ -34,10 +38,22 @@ public final class Ads {
 
     // The host's display closed the ad of `placement`.
     public static void onAdClosed(String placement) {
-        AdsListener l = listener;
+        AdsListener l = EXIT_AD.equals(placement) ? null : listener;
         LibraryThread.post(0, () -> {
             if (l != null) l.onDismissed(placement);
         });
+    }
+
+    static boolean adsEnabled() {
+        return adsEnabled;
+    }
+
+    static long loadMillis() {
+        return loadMillis;
+    }
+
+    static AdDisplay display() {
+        return display;
     }
 
     public static boolean isLoaded(String placement) {
@@ -55,6 +71,9 @@ public final class Ads {
         display = null;
         adsEnabled = true;
         loadMillis = 400;
+        moreApps = "";
+        ratingText = "";
+        RewardedActivity.reset();
     }
 
     // ---- interstitials ----------------------------------------------------------------------------
@@ -89,8 +108,69 @@ public final class Ads {
         show("");
     }
 
+    // ---- the rest of the ads class ----------------------------------------------------------------
+
+    // The app's back key: the library would leave through its exit flow; the host decides.
+    public static void onBackPress(HostActivity activity) {
+        Journal.add(NAME, "onBackPress", activity);
+    }
+
+    public static void showTest(HostActivity activity, String text) {
+        Journal.add(NAME, "showTest", activity, text);
+    }
+
+    public static void loadExitAds(HostActivity activity) {
+        Journal.add(NAME, "loadExitAds", activity);
+        load(EXIT_AD, false);
+    }
+
+    public static void showExitAds(HostActivity activity) {
+        Journal.add(NAME, "showExitAds", activity);
+        show(EXIT_AD);
+    }
+
+    public static boolean isExitAdLoaded() {
+        Journal.add(NAME, "isExitAdLoaded");
+        return isLoaded(EXIT_AD);
+    }
+
+    public static String getMoreApp(HostActivity activity) {
+        Journal.add(NAME, "getMoreApp", activity);
+        return moreApps;
+    }
+
+    public static String getRatingDialog(HostActivity activity) {
+        Journal.add(NAME, "getRatingDialog", activity);
+        return ratingText;
+    }
+
+    public static void setDefaultAds(HostActivity activity, String param, String type, String idads, int first, int next,
+                                     int freAds, int freBottomAds, int back, int color) {
+        Journal.add(NAME, "setDefaultAds", activity, param, type, idads, first, next, freAds, freBottomAds, back, color);
+    }
+
+    public static void setDefaultAds(HostActivity activity, String type, String idads, int first, int next, int freAds,
+                                     int freBottomAds, int back, int color) {
+        Journal.add(NAME, "setDefaultAds", activity, type, idads, first, next, freAds, freBottomAds, back, color);
+    }
+
+    public static void showBanner(HostActivity activity, int position) {
+        Journal.add(NAME, "showBanner", activity, position);
+    }
+
+    public static void hideBanner(HostActivity activity) {
+        Journal.add(NAME, "hideBanner", activity);
+    }
+
+    // The texts the host gives the library to hand out: the more-apps list (JSON) and the rating prompt.
+    public static void configureTexts(String moreAppsJson, String rating) {
+        moreApps = moreAppsJson == null ? "" : moreAppsJson;
+        ratingText = rating == null ? "" : rating;
+    }
+
     private static void load(String placement, boolean showWhenLoaded) {
-        AdsListener l = listener;
+        // The exit ad is the library's own matter: the interstitial listener hears nothing of it.
+        AdsListener l = EXIT_AD.equals(placement) ? null : listener;
         boolean enabled = adsEnabled;
         LibraryThread.post(loadMillis, () -> {
             if (!enabled) {
