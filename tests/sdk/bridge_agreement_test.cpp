@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ using SDK::Api::AdListenerEventAgr;
 using SDK::Api::InterstitialAdControl;
 
 enum class Side { Recording, RealVm };
+
+void PrintTo(Side side, std::ostream* out) { *out << (side == Side::Recording ? "the recording bridge" : "the real VM"); }
 
 std::string simple_name(const std::string& class_name) { return class_name.substr(class_name.rfind('.') + 1); }
 
