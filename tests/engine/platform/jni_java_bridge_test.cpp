@@ -181,6 +181,24 @@ TEST_F(JniBridgeTest, ProxiesAnswerSynchronouslyOnTheCallingJavaThread) {
     EXPECT_EQ(answerer->calls, 3);
 }
 
+TEST_F(JniBridgeTest, AHandlerOnAJavaThreadMayCallTheBridgeAgain) {
+    // The handler answers with what a call back into Java gave it, as an owner reading a value would.
+    class Asker final : public engine::JavaProxy {
+    public:
+        Asker(engine::JavaBridge& bridge, engine::JavaClass probe)
+            : engine::JavaProxy(k_callback), m_bridge(bridge), m_probe(std::move(probe)) {}
+        JavaValue invoke(std::string_view, const std::vector<JavaValue>& args) override {
+            return m_bridge.call_static(m_probe, "echo", {"echo of " + args.at(0).as_string()});
+        }
+
+    private:
+        engine::JavaBridge& m_bridge;
+        engine::JavaClass m_probe;
+    };
+    auto asker = std::make_shared<Asker>(*bridge, probe);
+    EXPECT_EQ(call_text("callFromThread", {asker, "c"}), "echo of c@probe-thread");
+}
+
 TEST_F(JniBridgeTest, AHandlerThatThrowsIsLoggedAndJavaSeesNull) {
     auto answerer = std::make_shared<Answerer>();
     answerer->throws = true;
