@@ -24,6 +24,9 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     cli.add_option("--java", java, "jni: the services library in the real Java VM (the default when it starts); "
                                    "simulated: the simulated one")
         ->check(CLI::IsMember({"jni", "simulated"}));
+    std::string services = "on";
+    cli.add_option("--services", services, "on: the simulated services library answers; silent: it never does")
+        ->check(CLI::IsMember({"on", "silent"}));
     cli.add_option_function<std::string>("--screenshot", [&](const std::string& f) { o.screenshot = f; },
                                          "write a PNG of the window at --at seconds of song time");
     cli.add_option("--at", o.screenshot_at, "song time of the screenshot, seconds");
@@ -40,5 +43,6 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     o.ads = ads == "on";
     if (java == "jni") o.java = JavaChoice::Jni;
     if (java == "simulated") o.java = JavaChoice::Simulated;
+    o.services_answer = services == "on";
     return o;
 }

@@ -19,6 +19,7 @@ struct AppOptions {
     float fps = 50.0f;
     bool ads = true;
     JavaChoice java = JavaChoice::Auto;
+    bool services_answer = true;  // false: the simulated services library never finishes its start-up
     std::optional<std::string> screenshot;
     float screenshot_at = 8.0f;  // song seconds
     int width = 540;

@@ -7,19 +7,32 @@
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 #include "engine/platform/paths.h"
+#include "engine/render/sprite.h"
 #include "scenes/scenes.h"
+#include "scenes/splash_scene.h"
+#include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
+#include "shell/my_notification.h"
 
 GameApp::GameApp(const AppOptions& options) : m_options(options) {
     if (options.data_dir) engine::set_data_dir(*options.data_dir);
     m_prefs = std::make_unique<engine::Prefs>(engine::data_dir());
     engine::set_prefs(m_prefs.get());
-    // No Java side on this machine: the services speak through the logging-only clients unless a backend
-    // installs a bridge of its own (the desktop's simulated services library).
+    SDK::settings() = SDK::SdkSettings{};
+    if (auto fault = SDK::load_settings(SDK::settings_file_path(), SDK::settings())) {
+        engine::log::error(*fault + "; the services stay off");
+    } else {
+        m_settings_ok = true;
+    }
+    // No Java side on this machine: the services speak through the logging-only clients unless the run installs
+    // a bridge of its own (the simulated services library) and says so.
     SDK::settings().client_kind = SDK::ClientKind::Logging;
 }
 
 GameApp::~GameApp() {
+    // The controls hold clients of the bridge the run installed; they go with the app.
+    ConstantSdk::reset();
+    MyNotification::forget_handles();
     engine::set_prefs(nullptr);
 }
 
@@ -29,10 +42,40 @@ void GameApp::start(engine::World& world) {
     engine::SceneObject* holder = world.create_object("database");
     holder->add_component<database>();
     if (database::Instance) database::Instance->dataConfig.lastSongPlay = m_options.song;
-    world.load_scene_now(k_gameplay_scene);
+    world.load_scene_now(k_splash_build_index);
 }
 
 void GameApp::quit(engine::World& world) {
     world.app_quits();
     m_prefs->save();
+}
+
+engine::SimulatedServicesConfig GameApp::simulated_services_config(bool instant) const {
+    engine::SimulatedServicesConfig c;
+    c.ads_enabled = m_options.ads;
+    c.answers_init = m_options.services_answer;
+    if (instant) c.load_seconds = c.init_seconds = 0.0f;
+    const SDK::SdkSettings& s = SDK::settings();
+    c.sdk_class = s.java_classes.SDKNewClassName;
+    c.ads_class = s.java_classes.AdsClassName;
+    c.tracking_class = s.java_classes.FirebaseTrackingClassName;
+    c.rewarded_class = s.java_classes.RewardedActivityClassName;
+    c.plugin_class = s.ids.notification_plugin_class;
+    c.schedule_file = engine::data_dir() / "notifications.json";
+    return c;
+}
+
+HeadlessServices::HeadlessServices(engine::World& world, const GameApp& app)
+    : m_world(world), m_services(world, app.simulated_services_config(true)), m_bridge(m_services) {
+    if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    m_hook = m_world.add_frame_start_hook([this] {
+        m_services.pump();
+        m_services.settle();
+    });
+}
+
+HeadlessServices::~HeadlessServices() {
+    m_world.remove_frame_start_hook(m_hook);
+    // Controls made on this bridge must not outlive it.
+    ConstantSdk::reset();
 }

@@ -2,9 +2,11 @@
 #include "app/headless_run.h"
 
 #include <chrono>
+#include <optional>
 
 #include "app/game_app.h"
 #include "app/java_services.h"
+#include "app/splash_walk.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
 #include "sdk/sdk_settings.h"
@@ -15,13 +17,31 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     config.seed = options.seed.value_or(1);
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
-    // Our services library in the real VM when it starts; else the logging-only clients.
-    std::unique_ptr<JavaServices> java = JavaServices::start(options, "the logging-only clients");
     GameApp app(options);
-    if (java) SDK::settings().client_kind = SDK::ClientKind::Android;
+    // Our services library in the real VM when it starts, answering without delay like the simulated one
+    // (each frame waits for its thread); else the simulated library.
+    std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", true);
+    std::optional<HeadlessServices> services;
+    if (java) {
+        java->show_ads_in(hb.world());
+        if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    } else {
+        services.emplace(hb.world(), app);
+    }
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
+    SplashWalk splash(hb.world(), touches, java ? java->cards() : &services->library().cards());
+    while (!splash.done()) {
+        hb.step();
+        splash.after_frame();
+    }
+    if (splash.stuck()) {
+        HeadlessRun run;
+        run.stuck_reason = splash.stuck_reason();
+        app.quit(hb.world());
+        return run;
+    }
     Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
     while (!player.finished()) {
         hb.step();

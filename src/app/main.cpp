@@ -8,6 +8,7 @@
 #include "app/game_app.h"
 #include "app/headless_run.h"
 #include "app/java_services.h"
+#include "app/splash_walk.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
@@ -57,12 +58,9 @@ std::optional<int> run_window(const AppOptions& options) {
     config.ads_enabled = options.ads;
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
+    GameApp app(options);
     // The simulated services library answers to the class names the game is built with.
-    const SDK::JavaClassNames& classes = SDK::settings().java_classes;
-    config.services.sdk_class = classes.SDKNewClassName;
-    config.services.ads_class = classes.AdsClassName;
-    config.services.tracking_class = classes.FirebaseTrackingClassName;
-    config.services.rewarded_class = classes.RewardedActivityClassName;
+    config.services = app.simulated_services_config(false);
     if (!desk.open(config)) return std::nullopt;
     if (options.seed) engine::random().set_seed(*options.seed);
     if (auto audio = engine::SdlAudioOutput::open()) {
@@ -74,17 +72,25 @@ std::optional<int> run_window(const AppOptions& options) {
     }
 
     // Our Java side in the real VM takes the bridge over from the simulated services library when it starts.
-    std::unique_ptr<JavaServices> java = JavaServices::start(options, "the simulated library");
+    std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", false);
     if (java) java->show_ads_in(desk.world());
-    GameApp app(options);
     // Either library answers on the Java bridge like the real one.
-    if (java || desk.simulated_services()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    if ((java || desk.simulated_services()) && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
     BackendTouches touches(desk);
+    std::optional<SplashWalk> splash;
     std::optional<Autoplayer> player;
-    if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
+    if (options.autoplay)
+        splash.emplace(desk.world(), touches,
+                       java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     bool summary_printed = false;
     while (desk.frame()) {
+        if (splash && !splash->done()) {
+            splash->after_frame();
+            if (splash->done())
+                player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
+            continue;
+        }
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {

@@ -12,7 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/rate_game_request.h"
+#include "ingame_ui/rate_game.h"
 #include "menu/controll_menu.h"
 #include "sdk/api/interstitial_ad_control.h"
 
@@ -176,7 +176,7 @@ void Game_UI::show_rating(int stars) {
     engine::SceneObject* highlights[] = {star1, star2, star3, star4, star5};
     for (int i = 0; i < stars; ++i) show(highlights[i], true);
     // Only players who liked the game are sent to the store page.
-    if (stars >= 4) rate_game_request();
+    if (stars >= 4) rate_game();
     stop_routine("time_thank");
     start_routine(time_thank(), "time_thank");
 }

@@ -4,7 +4,7 @@
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "ingame_ui/rate_game_request.h"
+#include "ingame_ui/rate_game.h"
 
 void starControl::on_start() {
     for (engine::SceneObject* star : starObj)
@@ -23,7 +23,7 @@ void starControl::clickStar(int index) {
         if (starObj[static_cast<std::size_t>(i)]) starObj[static_cast<std::size_t>(i)]->set_active(i <= index);
     if (index >= 3) {
         ClosePopUp();
-        rate_game_request();
+        rate_game();
         return;
     }
     if (FeedBack) FeedBack->set_active(true);

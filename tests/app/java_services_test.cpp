@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/game_app.h"
 #include "app/java_services.h"
+#include "engine/simulated/ad_cards.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
 #include "engine/platform/java_bridge.h"
@@ -39,28 +43,37 @@ private:
     int m_id;
 };
 
+// Options with a data folder of the test's own.
+AppOptions options_with(JavaChoice java) {
+    AppOptions options;
+    options.java = java;
+    options.data_dir = (std::filesystem::temp_directory_path() /
+                        ("tumbleroo-java-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                           .string();
+    return options;
+}
+
 TEST(JavaServicesTest, TheSimulatedChoiceStartsNoVmAndSaysSo) {
     Lines lines;
-    AppOptions options;
-    options.java = JavaChoice::Simulated;
-    EXPECT_EQ(JavaServices::start(options, "the logging-only clients"), nullptr);
+    AppOptions options = options_with(JavaChoice::Simulated);
+    GameApp app(options);
+    EXPECT_EQ(JavaServices::start(options, app, "the logging-only clients", false), nullptr);
     EXPECT_TRUE(lines.has("Java: the services run on the logging-only clients (--java simulated)"));
 }
 
-#if TUMBLEROO_HAS_JNI && TUMBLEROO_HAS_DESKTOP
+#if TUMBLEROO_HAS_JNI
 
 TEST(JavaServicesTest, AnInterstitialOfTheJavaLibraryShowsAsACardAndReportsItsDismissal) {
     Lines lines;
     engine::HeadlessBackend hb;
-    AppOptions options;
-    options.java = JavaChoice::Jni;
-    auto java = JavaServices::start(options, "the logging-only clients");
+    AppOptions options = options_with(JavaChoice::Jni);
+    GameApp app(options);
+    auto java = JavaServices::start(options, app, "the logging-only clients", false);
     ASSERT_NE(java, nullptr);
     EXPECT_TRUE(lines.has("Java: the services run in the Java VM 1"));
     EXPECT_EQ(&engine::java_bridge(), &java->bridge());
     java->show_ads_in(hb.world());
 
-    SDK::SdkSettings saved = SDK::settings();
     SDK::settings().client_kind = SDK::ClientKind::Android;
     {
         // What the handlers see, read on the main loop only: the events arrive on the library's thread.
@@ -94,16 +107,15 @@ TEST(JavaServicesTest, AnInterstitialOfTheJavaLibraryShowsAsACardAndReportsItsDi
         control.loadAds("game_over");
         ASSERT_TRUE(step_until([&] { return heard_count() == 1; }));
         control.showAds("game_over");
-        ASSERT_TRUE(step_until([&] { return java->showing_ad(); }));
+        ASSERT_TRUE(step_until([&] { return java->cards()->showing(); }));
         EXPECT_EQ(heard_count(), 1u);  // no dismissal while the card shows
-        java->close_ad();
+        java->cards()->close();
         ASSERT_TRUE(step_until([&] { return heard_count() == 2; }));
 
         std::lock_guard lock(mutex);
         EXPECT_EQ(heard, (std::vector<std::string>{"AdLoaded game_over", "AdDismissed game_over"}));
         for (auto thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
     }
-    SDK::settings() = saved;
 }
 
 #endif

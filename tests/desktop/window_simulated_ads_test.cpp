@@ -5,8 +5,8 @@
 #include <optional>
 #include <thread>
 
-#include "engine/desktop/ad_cards.h"
-#include "engine/desktop/simulated_ads.h"
+#include "engine/simulated/ad_cards.h"
+#include "engine/simulated/simulated_ads.h"
 #include "engine/platform/rewarded_ads.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/io/log.h"
+#include "engine/platform/device.h"
+#include "engine/platform/recording_java_bridge.h"
+#include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
 
 namespace sdk_test {
@@ -56,4 +59,35 @@ private:
     SDK::SdkSettings m_saved;
 };
 
+// The shared services control on a recording bridge whose activity reports `package`, and the addresses the
+// game opens, recorded instead of opened. Puts everything back when it goes.
+class StorePageProbe {
+public:
+    explicit StorePageProbe(std::string package = "com.tumbleroo.test") : package_name(std::move(package)) {
+        bridge.set_result(engine::RecordingJavaBridge::k_activity_class, "getPackageName", package_name);
+        ConstantSdk::sdkControl = std::make_shared<SDK::Api::SDKControl>();
+        opened = engine::record_opened_addresses();
+    }
+    ~StorePageProbe() {
+        engine::set_address_opener(nullptr);
+        ConstantSdk::reset();
+    }
+    StorePageProbe(const StorePageProbe&) = delete;
+    StorePageProbe& operator=(const StorePageProbe&) = delete;
+
+    // How often the store page of `package_name` was opened.
+    int store_pages() const {
+        int n = 0;
+        for (const auto& a : *opened) n += a == "market://details?id=" + package_name;
+        return n;
+    }
+
+    std::string package_name;
+    SettingsGuard settings{SDK::ClientKind::Android};
+    engine::RecordingJavaBridge bridge;
+    engine::ScopedJavaBridge scoped{bridge};
+    std::shared_ptr<std::vector<std::string>> opened;
+};
+
 }  // namespace sdk_test
+

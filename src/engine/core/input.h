@@ -18,7 +18,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Count };
+// Escape is also the platform's back key; Menu is the menu key (the log window opens on it).
+enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Menu, Count };
 
 struct Screen {
     int width = 540;

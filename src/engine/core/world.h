@@ -63,6 +63,8 @@ public:
     Scene& load_scene_now(int build_index);
     Scene* active_scene() const;
     Scene* find_scene(const std::string& name) const;
+    // Whether a scene is registered under this build index.
+    bool has_scene(int build_index) const { return find_entry(build_index) != nullptr; }
     // An empty scene for tests and tools; it becomes the active scene.
     Scene& create_scene(std::string name);
 

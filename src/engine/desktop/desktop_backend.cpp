@@ -44,6 +44,8 @@ Key map_key(SDL_Keycode code, bool& known) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return Key::Menu;
         default: known = false; return Key::Escape;
     }
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/desktop/simulated_ads.h"
+#include "engine/simulated/simulated_ads.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <ifaddrs.h>
@@ -42,12 +43,36 @@ NetworkReachability ask_system() {
     return found ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
 }
 
+constexpr std::string_view k_store_prefix = "market://details?id=";
+constexpr std::string_view k_store_web_prefix = "https://play.google.com/store/apps/details?id=";
+
+// A package name as the store knows it: dot-separated parts of letters, digits and '_', each not starting
+// with a digit.
+bool is_package_name(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.back() == '.') return false;
+    bool part_start = true;
+    for (char c : name) {
+        if (c == '.') {
+            if (part_start) return false;
+            part_start = true;
+            continue;
+        }
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && !part_start)) return false;
+        part_start = false;
+    }
+    return true;
+}
+
 bool acceptable_address(const std::string& address) {
     if (address.empty() || address.front() == '-') return false;
     for (unsigned char c : address) {
         if (c < 0x20 || c == 0x7f) return false;
     }
-    return true;
+    const std::string_view a = address;
+    if (a.starts_with(k_store_prefix)) return is_package_name(a.substr(k_store_prefix.size()));
+    return a.starts_with("https://") || a.starts_with("http://");
 }
 
 }  // namespace
@@ -94,9 +119,15 @@ std::shared_ptr<std::vector<std::string>> record_opened_addresses() {
     return opened;
 }
 
+std::string system_address(const std::string& address) {
+    const std::string_view a = address;
+    if (a.starts_with(k_store_prefix)) return std::string(k_store_web_prefix) + address.substr(k_store_prefix.size());
+    return address;
+}
+
 bool open_with_system(const std::string& address) {
     if (!acceptable_address(address)) return false;
-    return run_program("xdg-open", {address}, false);
+    return run_program("xdg-open", {system_address(address)}, false);
 }
 
 bool run_program(const std::string& program, const std::vector<std::string>& arguments, bool wait_for_exit) {

@@ -22,8 +22,9 @@ void set_network_reachability(std::optional<NetworkReachability> forced);
 // Receives the address exactly as the game gave it; returns whether an opener was started.
 using AddressOpener = std::function<bool(const std::string& address)>;
 
-// Opens a web page or store page with the current opener. Refuses (logs, returns false) empty addresses,
-// addresses with control characters and addresses starting with '-', which an opener would read as an option.
+// Opens a web page or store page with the current opener. Only the schemes the game uses pass: "http://",
+// "https://" and the store's "market://details?id=<package name>". Refuses (logs, returns false) anything else,
+// addresses with control characters, and addresses starting with '-', which an opener would read as an option.
 bool open_address(const std::string& address);
 
 // Replaces the opener; nullptr returns to the system opener (xdg-open, see open_with_system).
@@ -33,8 +34,11 @@ void set_address_opener(AddressOpener opener);
 // opener, main loop only) grows with every address opened until another opener is set.
 std::shared_ptr<std::vector<std::string>> record_opened_addresses();
 
-// The system opener: starts `xdg-open address` without waiting for it.
+// The system opener: starts `xdg-open` with system_address(address) as its one argument, without waiting.
 bool open_with_system(const std::string& address);
+// What a desktop opens for an address: a store address becomes the store's web page
+// ("https://play.google.com/store/apps/details?id=<package name>"); web addresses stay as they are.
+std::string system_address(const std::string& address);
 
 // Starts `program` (searched in PATH) with `arguments`, each passed as one argument: there is no shell, so
 // spaces, quotes and ';' reach the program untouched. With wait_for_exit, returns whether it exited with 0;

@@ -47,6 +47,12 @@ std::string describe(const JavaValue& value) {
     return std::visit(Describer{}, value.storage());
 }
 
+std::string describe_args(const std::vector<JavaValue>& args) {
+    std::string text;
+    for (const auto& arg : args) text += (text.empty() ? "" : ", ") + describe(arg);
+    return text;
+}
+
 std::ostream& operator<<(std::ostream& out, const JavaValue& value) { return out << describe(value); }
 
 namespace {

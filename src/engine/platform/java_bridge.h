@@ -79,6 +79,8 @@ private:
 
 // For log lines and test messages: "null", "true", "12", "12L", "\"text\"", "object#3", "proxy<name>".
 std::string describe(const JavaValue& value);
+// The values joined by ", ", for log lines of whole argument lists.
+std::string describe_args(const std::vector<JavaValue>& args);
 std::ostream& operator<<(std::ostream& out, const JavaValue& value);
 
 // A failure on the Java side of a call (an exception thrown there, a missing class or method).

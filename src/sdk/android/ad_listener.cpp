@@ -23,12 +23,6 @@ bool read_texts(const std::vector<engine::JavaValue>& args, std::size_t count, s
     return true;
 }
 
-std::string describe_args(const std::vector<engine::JavaValue>& args) {
-    std::string text;
-    for (const auto& arg : args) text += (text.empty() ? "" : ", ") + engine::describe(arg);
-    return text;
-}
-
 }  // namespace
 
 AdListener::AdListener(std::shared_ptr<ListenerLink<Common::IAdListener>> listener)
@@ -43,7 +37,7 @@ engine::JavaValue AdListener::invoke(std::string_view method, const std::vector<
     } else if (method == "onDismissed" && read_texts(args, 1, texts)) {
         listener->forward([&](Common::IAdListener& l) { l.onDismissed(texts[0]); });
     } else {
-        engine::log::warning(fmt::format("AdListener: ignored call {}({})", method, describe_args(args)));
+        engine::log::warning(fmt::format("AdListener: ignored call {}({})", method, engine::describe_args(args)));
     }
     return {};
 }

@@ -38,11 +38,24 @@ TEST(Device, OpenedAddressesAreRecordedExactlyAndUnsafeOnesRefused) {
     EXPECT_FALSE(engine::open_address(""));
     EXPECT_FALSE(engine::open_address("--help"));
     EXPECT_FALSE(engine::open_address("https://example.com/\nrm -rf"));
+    // Only the schemes the game uses: web pages and the store page of a well-formed package name.
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "market://search?q=x",
+                                "market://details?id=", "market://details?id=com.example;rm -rf ~",
+                                "market://details?id=com..x", "market://details?id=1com.x", "/usr/bin/xterm"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(engine::open_address(refused));
+    }
     engine::set_address_opener(nullptr);
 
     EXPECT_EQ(*opened, (std::vector<std::string>{"market://details?id=com.example.tumbleroo",
                                                  "https://example.com/privacy policy?a=1&b='2';x"}));
-    EXPECT_EQ(log.errors.size(), 3u);
+    EXPECT_EQ(log.errors.size(), 12u);
+}
+
+TEST(Device, TheDesktopOpensTheStoresWebPageForAStoreAddress) {
+    EXPECT_EQ(engine::system_address("market://details?id=com.tumbleroo.game"),
+              "https://play.google.com/store/apps/details?id=com.tumbleroo.game");
+    EXPECT_EQ(engine::system_address("https://tumbleroo.invalid/privacy"), "https://tumbleroo.invalid/privacy");
 }
 
 TEST(Device, ProgramGetsEachArgumentWholeWithoutAShell) {

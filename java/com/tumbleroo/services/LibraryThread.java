@@ -1,18 +1,57 @@
 // The services library's own thread: every callback to the game comes from here, as on a phone.
 package com.tumbleroo.services;
 
-import java.util.concurrent.Executors;
-import java.util.concurrent.ScheduledExecutorService;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 
 public final class LibraryThread {
-    private static final ScheduledExecutorService EXECUTOR = Executors.newSingleThreadScheduledExecutor(task -> {
+    private static final ScheduledThreadPoolExecutor EXECUTOR = new ScheduledThreadPoolExecutor(1, task -> {
         Thread thread = new Thread(task, "services-library");
         thread.setDaemon(true);  // never keeps the process alive
         return thread;
     });
 
+    // Answers that must wait for the host's next frame (start-up reports: the game subscribes only after
+    // the call that asked has returned). Without a host that reports frames they go at once.
+    private static final List<Runnable> nextFrame = new ArrayList<>();
+    private static volatile boolean framed;
+
     private LibraryThread() {}
+
+    public static void setFramed(boolean hostReportsFrames) {
+        framed = hostReportsFrames;
+    }
+
+    // Posts `task` after `millis`, counted from the host's next frame when the host reports frames.
+    public static void postAfterFrame(long millis, Runnable task) {
+        if (!framed) {
+            post(millis, task);
+            return;
+        }
+        synchronized (nextFrame) {
+            nextFrame.add(() -> post(millis, task));
+        }
+    }
+
+    // The host started a frame: what waited for it is posted now.
+    public static void frameStarted() {
+        List<Runnable> due;
+        synchronized (nextFrame) {
+            due = new ArrayList<>(nextFrame);
+            nextFrame.clear();
+        }
+        for (Runnable r : due) r.run();
+    }
+
+    // Blocks until the library's thread has nothing waiting or running. With zero delays everything asked
+    // before has been answered (the headless run's frames wait for it, so every run is the same).
+    public static void settle() throws InterruptedException {
+        do {
+            drain();
+        } while (!EXECUTOR.getQueue().isEmpty() || EXECUTOR.getActiveCount() > 1);
+    }
 
     // Runs `task` on the library's thread after `millis`. A failure inside it (the game's listener threw
     // into Java) is printed and the thread goes on with the next task.

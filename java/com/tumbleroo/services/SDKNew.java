@@ -3,6 +3,7 @@
 package com.tumbleroo.services;
 
 import com.tumbleroo.host.HostActivity;
+import com.tumbleroo.services.ads.Ads;
 
 public final class SDKNew {
     private static final String NAME = "SDKNew";
@@ -21,6 +22,11 @@ public final class SDKNew {
     public static void start(HostActivity activity, int code, SDKListener listener) {
         Journal.add(NAME, "start", activity, code, listener);
         finish(listener);
+    }
+
+    public static void reset() {
+        initMillis = 300;
+        answers = true;
     }
 
     public static void init(int code, HostActivity activity, String flurryId, String firebaseAppId, String firebaseKey,
@@ -43,9 +49,13 @@ public final class SDKNew {
         Journal.add(NAME, "onResume");
     }
 
-    // Reported after the call has returned: the game subscribes to the outcome only then.
+    // Reported after the call has returned (from the host's next frame on): the game subscribes to the
+    // outcome only then. Once started, the library loads its exit ad.
     private static void finish(SDKListener listener) {
-        if (listener == null || !answers) return;
-        LibraryThread.post(initMillis, () -> listener.onFinish(1, "ready"));
+        if (!answers) return;
+        LibraryThread.postAfterFrame(initMillis, () -> {
+            if (listener != null) listener.onFinish(1, "ready");
+            Ads.loadExitAd();
+        });
     }
 }

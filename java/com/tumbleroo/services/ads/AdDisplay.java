@@ -6,4 +6,7 @@ public interface AdDisplay {
     void showInterstitial(String placement);
 
     void showRewardedVideo();
+
+    // The exit ad: nothing is reported when it closes.
+    void showExitAd();
 }

@@ -6,6 +6,7 @@ package com.tumbleroo.services.ads;
 import com.tumbleroo.host.HostActivity;
 import com.tumbleroo.services.Journal;
 import com.tumbleroo.services.LibraryThread;
+import com.tumbleroo.services.SDKNew;
 import java.util.HashSet;
 import java.util.Set;
 
@@ -16,6 +17,7 @@ public final class Ads {
     private static volatile AdDisplay display;
     private static volatile boolean adsEnabled = true;
     private static volatile long loadMillis = 400;
+    private static volatile boolean answersLoads = true;
     private static final Set<String> loaded = new HashSet<>();
     // The exit ad is kept under a placement of its own, which the game never names.
     private static final String EXIT_AD = "\u0000exit";
@@ -32,13 +34,18 @@ public final class Ads {
         loadMillis = millis;
     }
 
+    // Whether interstitial loads report back at all (a network that never answers).
+    public static void configureAnswers(boolean answers) {
+        answersLoads = answers;
+    }
+
     public static void setDisplay(AdDisplay shower) {
         display = shower;
     }
 
     // The host's display closed the ad of `placement`.
     public static void onAdClosed(String placement) {
-        AdsListener l = EXIT_AD.equals(placement) ? null : listener;
+        AdsListener l = listener;
         LibraryThread.post(0, () -> {
             if (l != null) l.onDismissed(placement);
         });
@@ -67,10 +74,12 @@ public final class Ads {
         synchronized (loaded) {
             loaded.clear();
         }
+        SDKNew.reset();
         listener = null;
         display = null;
         adsEnabled = true;
         loadMillis = 400;
+        answersLoads = true;
         moreApps = "";
         ratingText = "";
         RewardedActivity.reset();
@@ -121,12 +130,27 @@ public final class Ads {
 
     public static void loadExitAds(HostActivity activity) {
         Journal.add(NAME, "loadExitAds", activity);
-        load(EXIT_AD, false);
+        loadExitAd();
     }
 
+    // The library loads its exit ad by itself once started, and again when asked.
+    public static void loadExitAd() {
+        if (!adsEnabled) return;
+        LibraryThread.post(loadMillis, () -> {
+            synchronized (loaded) {
+                loaded.add(EXIT_AD);
+            }
+        });
+    }
+
+    // One show per load: the next back press quits.
     public static void showExitAds(HostActivity activity) {
         Journal.add(NAME, "showExitAds", activity);
-        show(EXIT_AD);
+        synchronized (loaded) {
+            if (!loaded.remove(EXIT_AD)) return;
+        }
+        AdDisplay shower = display;
+        if (shower != null) shower.showExitAd();
     }
 
     public static boolean isExitAdLoaded() {
@@ -162,16 +186,17 @@ public final class Ads {
         Journal.add(NAME, "hideBanner", activity);
     }
 
-    // The texts the host gives the library to hand out: the more-apps list (JSON) and the rating prompt.
+    // The texts the host gives the library to hand out: the more-apps list (JSON text, or null for none)
+    // and the rating prompt ("" for none).
     public static void configureTexts(String moreAppsJson, String rating) {
-        moreApps = moreAppsJson == null ? "" : moreAppsJson;
+        moreApps = moreAppsJson;
         ratingText = rating == null ? "" : rating;
     }
 
     private static void load(String placement, boolean showWhenLoaded) {
-        // The exit ad is the library's own matter: the interstitial listener hears nothing of it.
-        AdsListener l = EXIT_AD.equals(placement) ? null : listener;
+        AdsListener l = listener;
         boolean enabled = adsEnabled;
+        if (!answersLoads) return;
         LibraryThread.post(loadMillis, () -> {
             if (!enabled) {
                 if (l != null) l.onError(placement, "No fill: ads are off");

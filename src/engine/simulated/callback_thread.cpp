@@ -1,5 +1,5 @@
 // The delayed-call thread.
-#include "engine/desktop/callback_thread.h"
+#include "engine/simulated/callback_thread.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,5 +1,5 @@
 // The ad cards: a dark full-screen veil, a rounded card with a countdown ring or a promotion, and a close button.
-#include "engine/desktop/ad_cards.h"
+#include "engine/simulated/ad_cards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,20 +1,19 @@
-// The simulated ad network: rewarded-video client and services library, answering as the real ones would.
-#include "engine/desktop/simulated_ads.h"
+// The simulated ad network, services library and notification plugin, answering as the real ones would.
+#include "engine/simulated/simulated_ads.h"
+
+#include <ctime>
+#include <fstream>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
-#include "engine/desktop/ad_cards.h"
-#include "engine/desktop/callback_thread.h"
+#include "engine/simulated/ad_cards.h"
+#include "engine/simulated/callback_thread.h"
 #include "engine/io/log.h"
+#include "engine/render/sprite.h"
 
 namespace engine {
 namespace {
-
-std::string describe_args(const std::vector<JavaValue>& args) {
-    std::string text;
-    for (const auto& a : args) text += (text.empty() ? "" : ", ") + describe(a);
-    return text;
-}
 
 // The first proxy among the arguments: listener setters pass it last or alone.
 std::shared_ptr<JavaProxy> find_proxy(const std::vector<JavaValue>& args) {
@@ -33,6 +32,24 @@ std::string find_placement(const std::vector<JavaValue>& args) {
 
 std::chrono::steady_clock::duration seconds(float s) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(s));
+}
+
+// The argument at `index` as text, "" when it is not one.
+std::string text_at(const std::vector<JavaValue>& args, std::size_t index) {
+    return index < args.size() ? args[index].as_string() : std::string();
+}
+
+std::int32_t int_at(const std::vector<JavaValue>& args, std::size_t index) {
+    return index < args.size() ? args[index].as_int() : 0;
+}
+
+std::string local_time_after(std::int32_t seconds) {
+    std::time_t due = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&due, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 constexpr std::uint64_t k_activity_id = 1;
@@ -81,6 +98,32 @@ void SimulatedRewardedAds::pump() {
 bool SimulatedRewardedAds::showing() const { return m_cards->showing(); }
 
 // ---- the services library ---------------------------------------------------------------------------
+
+std::string default_more_apps(const std::string& assets_root) {
+    struct App {
+        const char* name;
+        const char* package;
+        const char* icon;
+    };
+    const App apps[] = {
+        {"Pebble Drop", "com.tumbleroo.moreapp.pebbledrop", "pebbledrop.png"},
+        {"Kite Garden", "com.tumbleroo.moreapp.kitegarden", "kitegarden.png"},
+        {"Comet Jar", "com.tumbleroo.moreapp.cometjar", "cometjar.png"},
+    };
+    std::string root = std::filesystem::absolute(assets_root).lexically_normal().string();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    int id = 1;
+    for (const App& app : apps) {
+        nlohmann::ordered_json entry;
+        entry["icon"] = "file://" + root + "/pictures/moreapps/" + app.icon;
+        entry["name"] = app.name;
+        entry["id"] = std::to_string(id++);
+        entry["package_name"] = app.package;
+        entry["url"] = std::string("market://details?id=") + app.package;
+        list.push_back(entry);
+    }
+    return list.dump();
+}
 
 SimulatedServices::SimulatedServices(World& world, SimulatedServicesConfig config)
     : m_config(std::move(config)),
@@ -132,6 +175,7 @@ JavaValue SimulatedServices::call_static(const JavaClass& cls, std::string_view 
     if (name == m_config.ads_class) return ads_call(method, args);
     if (name == m_config.sdk_class) return sdk_call(method, args);
     if (name == m_config.rewarded_class) return rewarded_call(method, args);
+    if (name == m_config.plugin_class) return plugin_call(method, args);
     if (name == m_config.tracking_class) {
         log::info(fmt::format("Services (simulated): tracking {}({})", method, describe_args(args)));
         return {};
@@ -142,11 +186,18 @@ JavaValue SimulatedServices::call_static(const JavaClass& cls, std::string_view 
 
 JavaValue SimulatedServices::sdk_call(std::string_view method, const std::vector<JavaValue>& args) {
     if (method == "init" || method == "start") {
-        if (auto proxy = find_proxy(args)) {
-            // Reported after the call returns, as the game subscribes to the outcome only then.
-            report(proxy, "onFinish", {JavaValue(std::int32_t{1}), JavaValue("ready")}, m_config.init_seconds);
-        }
+        // The arguments are not logged: "init" carries the analytics key.
+        auto proxy = find_proxy(args);
         log::info(fmt::format("Services (simulated): {} started", method));
+        if (!m_config.answers_init) {
+            log::info("Services (simulated): no network; initialisation will not finish");
+            return {};
+        }
+        // Released at the next frame, so the report always comes after the caller has returned and subscribed.
+        on_main_loop([this, proxy] {
+            if (proxy) report(proxy, "onFinish", {JavaValue(std::int32_t{1}), JavaValue("ready")}, m_config.init_seconds);
+            if (m_config.ads_enabled) load_exit_ad(m_config.init_seconds + m_config.load_seconds);
+        });
         return {};
     }
     if (method == "initializeF" || method == "onPause" || method == "onResume") return {};
@@ -175,11 +226,22 @@ JavaValue SimulatedServices::ads_call(std::string_view method, const std::vector
         on_main_loop([this, placement] { show_interstitial(placement); });
         return {};
     }
-    // The rest of the ads class: no exit ad, no rating prompt, no cross-promotion on a desktop.
-    if (method == "isExitAdLoaded") return JavaValue(false);
-    if (method == "getMoreApp" || method == "getRatingDialog") return JavaValue("");
-    if (method == "setDefaultAds" || method == "showExitAds" || method == "loadExitAds" || method == "onBackPress" ||
-        method == "showTest" || method == "showBanner" || method == "hideBanner")
+    if (method == "isExitAdLoaded") return JavaValue(exit_ad_loaded());
+    if (method == "showExitAds") {
+        on_main_loop([this] { show_exit_ad(); });
+        return {};
+    }
+    if (method == "loadExitAds") {
+        if (m_config.ads_enabled) load_exit_ad(m_config.load_seconds);
+        return {};
+    }
+    if (method == "getMoreApp") {
+        if (!m_config.more_apps) return {};
+        return JavaValue(m_config.more_apps->empty() ? default_more_apps(assets_root()) : *m_config.more_apps);
+    }
+    if (method == "getRatingDialog") return JavaValue(m_config.rating_text);
+    if (method == "setDefaultAds" || method == "onBackPress" || method == "showTest" || method == "showBanner" ||
+        method == "hideBanner")
         return {};
     log::info(fmt::format("Services (simulated): Ads.{}({}) ignored", method, describe_args(args)));
     return {};
@@ -208,6 +270,75 @@ JavaValue SimulatedServices::rewarded_call(std::string_view method, const std::v
     return {};
 }
 
+JavaValue SimulatedServices::plugin_call(std::string_view method, const std::vector<JavaValue>& args) {
+    if ((method == "start" || method == "startSpecial") && args.size() == 7) {
+        // (context, identifier, title, text, 1, delay in seconds, callBack)
+        SimulatedNotification n;
+        n.id = int_at(args, 1);
+        n.title = text_at(args, 2);
+        n.text = text_at(args, 3);
+        n.delay_seconds = int_at(args, 5);
+        n.special = method == "startSpecial";
+        n.call_back = text_at(args, 6);
+        n.due = local_time_after(n.delay_seconds);
+        {
+            std::lock_guard lock(m_mutex);
+            m_schedule.push_back(std::move(n));
+        }
+        write_schedule();
+        return {};
+    }
+    if (method == "CancelScheduledNotification" && args.size() == 2) {
+        const std::int32_t id = int_at(args, 1);
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_schedule, [id](const SimulatedNotification& n) { return n.id == id; });
+        }
+        write_schedule();
+        return {};
+    }
+    // Nothing is ever shown on a desktop, so there is nothing to clear.
+    if (method == "clearAllNotification") return {};
+    log::info(fmt::format("Notifications (simulated): {}({}) ignored", method, describe_args(args)));
+    return {};
+}
+
+std::vector<SimulatedNotification> SimulatedServices::schedule() const {
+    std::lock_guard lock(m_mutex);
+    return m_schedule;
+}
+
+void SimulatedServices::write_schedule() const {
+    if (m_config.schedule_file.empty()) return;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const SimulatedNotification& n : schedule()) {
+        nlohmann::ordered_json entry;
+        entry["id"] = n.id;
+        entry["due"] = n.due;
+        entry["delay_seconds"] = n.delay_seconds;
+        entry["title"] = n.title;
+        entry["text"] = n.text;
+        entry["special"] = n.special;
+        entry["call_back"] = n.call_back;
+        list.push_back(entry);
+    }
+    // Temporary file and rename: a reader never sees half a schedule.
+    std::error_code ec;
+    std::filesystem::create_directories(m_config.schedule_file.parent_path(), ec);
+    std::filesystem::path temporary = m_config.schedule_file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << list.dump(2) << "\n";
+        if (!out) {
+            log::warning("Notifications (simulated): cannot write " + temporary.string());
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, m_config.schedule_file, ec);
+    if (ec) log::warning("Notifications (simulated): cannot write " + m_config.schedule_file.string());
+}
+
 void SimulatedServices::load_interstitial(const std::string& placement, bool show_when_loaded) {
     std::shared_ptr<JavaProxy> listener;
     bool enabled;
@@ -216,6 +347,7 @@ void SimulatedServices::load_interstitial(const std::string& placement, bool sho
         listener = m_ad_listener;
         enabled = m_config.ads_enabled;
     }
+    if (!m_config.answers_loads) return;
     m_thread->post(seconds(m_config.load_seconds), [this, listener, placement, enabled, show_when_loaded] {
         if (enabled) {
             {
@@ -249,6 +381,31 @@ void SimulatedServices::show_interstitial(const std::string& placement) {
         }
         if (listener) report(listener, "onDismissed", {JavaValue(placement)}, 0.0f);
     });
+}
+
+void SimulatedServices::load_exit_ad(float delay) {
+    m_thread->post(seconds(delay), [this] {
+        std::lock_guard lock(m_mutex);
+        m_exit_loaded = true;
+    });
+}
+
+void SimulatedServices::show_exit_ad() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_exit_loaded) {
+            log::info("Services (simulated): no exit ad loaded");
+            return;
+        }
+        m_exit_loaded = false;  // one show per load; the next back press quits
+    }
+    if (m_cards->showing()) return;
+    m_cards->show_interstitial("Before you go", [] {});
+}
+
+bool SimulatedServices::exit_ad_loaded() const {
+    std::lock_guard lock(m_mutex);
+    return m_exit_loaded;
 }
 
 void SimulatedServices::load_rewarded(bool show_when_loaded) {
@@ -313,6 +470,8 @@ void SimulatedServices::pump() {
     }
     for (auto& fn : due) fn();
 }
+
+void SimulatedServices::settle() { m_thread->wait_idle(); }
 
 bool SimulatedServices::showing() const { return m_cards->showing(); }
 

@@ -1,0 +1,78 @@
+// The splash scene: logo, title, privacy label, the no-network popup and the start-up of the services.
+#include "scenes/splash_scene.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_build.h"
+#include "shell/debugger_window.h"
+#include "shell/privacy_policy.h"
+#include "shell/shining.h"
+#include "shell/spl_page_control.h"
+
+using engine::Color;
+using engine::SceneObject;
+using engine::ui::element;
+using engine::ui::full_screen;
+using engine::ui::image;
+using engine::ui::text;
+
+namespace {
+
+const Color k_night{0.05f, 0.06f, 0.16f, 1.0f};
+const Color k_dim{0.02f, 0.03f, 0.08f, 0.80f};
+const Color k_card{0.13f, 0.15f, 0.30f, 1.0f};
+const Color k_mint{0.20f, 0.80f, 0.55f, 1.0f};
+const Color k_soft{0.80f, 0.84f, 1.0f, 1.0f};
+
+// The popup a watchdog shows: a message and the start button, over a backdrop that catches taps.
+engine::Button* build_popup(SceneObject* canvas, SceneObject*& popup) {
+    popup = full_screen(canvas, "popupNetwork");
+    image(popup, nullptr, k_dim, true);
+    SceneObject* card = element(popup, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 320.0f});
+    image(card, nullptr, k_card, true);
+    text(element(card, "txt_message", {0.5f, 1.0f}, {0.0f, -90.0f}, {400.0f, 120.0f}),
+         "No connection to the game services.\nYou can still play.", 28.0f, k_soft);
+    SceneObject* start = element(card, "btnStartGame", {0.5f, 0.0f}, {0.0f, 70.0f}, {260.0f, 80.0f});
+    image(start, nullptr, k_mint, true);
+    text(full_screen(start, "Text"), "START", 36.0f, engine::k_white, true);
+    return start->add_component<engine::Button>();
+}
+
+}  // namespace
+
+void build_splash_scene(engine::Scene& scene, const std::string& fallback_scene) {
+    SceneObject* canvas = scene.create_object("Canvas_Splash");
+    canvas->add_component<engine::Canvas>()->sort_order = 20;
+    image(full_screen(canvas, "BG"), nullptr, k_night, true);
+
+    SceneObject* logo = element(canvas, "Logo", {0.5f, 0.5f}, {0.0f, 120.0f}, {256.0f, 256.0f});
+    image(logo, engine::Sprite::load("pictures/icon.png"), engine::k_white);
+    logo->add_component<Shining>();
+    text(element(canvas, "txt_title", {0.5f, 0.5f}, {0.0f, -60.0f}, {500.0f, 80.0f}), "Tumbleroo", 64.0f,
+         engine::k_white, true);
+    text(element(canvas, "txt_loading", {0.5f, 0.5f}, {0.0f, -130.0f}, {500.0f, 40.0f}), "Starting the music...", 26.0f,
+         k_soft);
+
+    SceneObject* privacy = element(canvas, "Policytxt", {0.5f, 0.0f}, {0.0f, 50.0f}, {320.0f, 44.0f});
+    image(privacy, nullptr, {1.0f, 1.0f, 1.0f, 0.0f}, true);
+    text(full_screen(privacy, "Text"), "Privacy policy", 24.0f, k_soft);
+    privacy->local_scale = {0.9f, 0.9f, 0.9f};
+    auto* policy = privacy->add_component<PrivacyPolicy>();
+    policy->Policytxt = privacy;
+    privacy->add_component<engine::Button>()->on_click.add(policy, &PrivacyPolicy::Policy);
+
+    SceneObject* popup = nullptr;
+    engine::Button* start = build_popup(canvas, popup);
+
+    // Added last so the popup and its button stand when the controller is created.
+    auto* control = canvas->add_component<splPageControl>();
+    control->popupNetwork = popup;
+    control->btnStartGame = start;
+    control->fallback_scene = fallback_scene;
+
+    // The log window collects for the whole app run; it opens on its key, not by itself.
+    scene.create_object("DebuggerWindow")->add_component<DebuggerWindow>()->AutoShow = false;
+}
