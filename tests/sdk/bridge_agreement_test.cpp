@@ -1,7 +1,9 @@
-// One table of the interstitial client's Java calls and callbacks, run against the recording bridge and
-// against the real Java VM with our services library: both must see the same calls and raise the same events.
+// One table of the services clients' Java calls and callbacks (interstitials, the services control, the
+// library's rewarded video, the banner, the notification plugin), run against the recording bridge and against
+// the real Java VM with our services library: both must see the same calls and raise the same events.
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -14,10 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/io/prefs.h"
 #include "engine/platform/recording_java_bridge.h"
 #include "sdk/android/utils.h"
+#include "sdk/api/banner_ad_control.h"
 #include "sdk/api/interstitial_ad_control.h"
+#include "sdk/api/rewared_ad_control.h"
+#include "sdk/api/sdk_control.h"
 #include "sdk_test_support.h"
+#include "shell/my_notification.h"
 #if TUMBLEROO_HAS_JNI
 #include "engine/platform/jni_java_bridge.h"
 #include "jni_test_support.h"
@@ -26,8 +33,11 @@
 namespace {
 
 using engine::JavaValue;
+using SDK::Android::Utils;
 using SDK::Api::AdListenerEventAgr;
 using SDK::Api::InterstitialAdControl;
+using SDK::Api::RewaredAdControl;
+using SDK::Api::SDKControl;
 
 enum class Side { Recording, RealVm };
 
@@ -41,16 +51,33 @@ public:
     void listen(InterstitialAdControl& control) {
         auto record = [this](const char* name) {
             return [this, name](InterstitialAdControl&, const AdListenerEventAgr& args) {
-                std::lock_guard lock(m_mutex);
-                m_events.push_back(std::string(name) + " " + args.param + " '" + args.error + "'" +
-                                   (args.adsType.empty() ? "" : " adsType!"));
-                m_threads.push_back(std::this_thread::get_id());
-                m_changed.notify_all();
+                note(std::string(name) + " " + args.param + " '" + args.error + "'" + (args.adsType.empty() ? "" : " adsType!"));
             };
         };
         control.AdLoaded.add(record("AdLoaded"));
         control.AdError.add(record("AdError"));
         control.AdDismissed.add(record("AdDismissed"));
+    }
+    void listen(SDKControl& control) {
+        control.onFinish.add([this](SDKControl&, const SDK::Api::SDKInitListenerEventArgs& args) {
+            note("onFinish " + std::to_string(args.paramInt) + " '" + args.paramString + "'");
+        });
+    }
+    void listen(RewaredAdControl& control) {
+        auto plain = [this](const char* name) { return [this, name](RewaredAdControl&, const SDK::EventArgs&) { note(name); }; };
+        control.AdRewardedFinish.add(plain("AdRewardedFinish"));
+        control.AdRewardedVideoAdLoaded.add(plain("AdRewardedVideoAdLoaded"));
+        control.AdRewardedVideoCloseWithoutRewarded.add(plain("AdRewardedVideoCloseWithoutRewarded"));
+        control.AdRewardedVideoAdFailedToLoad.add([this](RewaredAdControl&, const AdListenerEventAgr& args) {
+            note("AdRewardedVideoAdFailedToLoad " + args.param);
+        });
+    }
+
+    void note(std::string event) {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+        m_threads.push_back(std::this_thread::get_id());
+        m_changed.notify_all();
     }
 
     // Waits (a generous while: the library answers on its own thread) until `count` events came.
@@ -72,10 +99,12 @@ private:
     std::vector<std::thread::id> m_threads;
 };
 
-// A callback the services library makes, by method name.
+// A callback the services library makes, by method name, on the newest proxy of its interface (the
+// interstitial listener's unless named).
 struct Report {
     const char* method;
     std::vector<JavaValue> args;
+    std::string listener = Utils::AdsListenerClassName();
 };
 
 class BridgeAgreementTest : public ::testing::TestWithParam<Side> {
@@ -103,7 +132,10 @@ protected:
     // The library's settings for the next requests: loads succeed or fail, answering at once.
     void set_ads(bool enabled) {
 #if TUMBLEROO_HAS_JNI
-        if (real_vm()) m_jni->call_static(m_ads, "configure", {enabled, std::int32_t{0}});
+        if (real_vm()) {
+            m_jni->call_static(m_ads, "configure", {enabled, std::int32_t{0}});
+            m_jni->call_static(m_jni->find_class(Utils::SDKNewClassName()), "configure", {std::int32_t{0}, true});
+        }
 #endif
         (void)enabled;
     }
@@ -118,12 +150,17 @@ protected:
             return lines;
         }
 #endif
+        // The library sees its own classes' calls; the activity's and the intent's are the host's.
         for (const engine::JavaCall& call : m_recording.calls()) {
+            if (!call.is_static) continue;
             std::string line = simple_name(call.class_name) + "." + call.method + "(";
             for (std::size_t i = 0; i < call.args.size(); ++i) {
                 const JavaValue& arg = call.args[i];
                 std::string text = engine::describe(arg);
                 if (arg == JavaValue(m_recording.current_activity())) text = "activity";
+                if (arg == JavaValue(m_recording.application_context())) text = "context";
+                // The library keeps no analytics key, only that there was one.
+                if (call.method == "init" && i == 4 && !arg.as_string().empty()) text = "\"<key>\"";
                 line += (i ? ", " : "") + text;
             }
             lines.push_back(line + ")");
@@ -136,10 +173,11 @@ protected:
     // for the recording bridge the test makes them, from a thread of its own, as the library would.
     void library_reports(const std::vector<Report>& reports) {
         if (real_vm() || reports.empty()) return;
-        auto proxy = m_recording.last_proxy(SDK::Android::Utils::AdsListenerClassName());
-        ASSERT_TRUE(proxy);
         std::thread library([&] {
-            for (const Report& r : reports) m_recording.invoke_proxy(*proxy, r.method, r.args);
+            for (const Report& r : reports) {
+                auto proxy = m_recording.last_proxy(r.listener);
+                if (proxy) m_recording.invoke_proxy(*proxy, r.method, r.args);
+            }
         });
         library.join();
     }
@@ -153,36 +191,121 @@ protected:
 #endif
 };
 
+// One of each control the game makes, on the bridge of the test.
+struct Controls {
+    InterstitialAdControl interstitial;
+    SDKControl services;
+    RewaredAdControl rewarded;
+    SDK::Api::BannerAdControl banner;
+};
+
 TEST_P(BridgeAgreementTest, EveryRequestCrossesWithItsArgumentsInOrder) {
-    const std::string listener = "proxy<" + SDK::Android::Utils::AdsListenerClassName() + ">";
+    auto proxy = [](const std::string& name) { return "proxy<" + name + ">"; };
+    const std::string ads_listener = proxy(Utils::AdsListenerClassName()), sdk_listener = proxy(Utils::SDKListenerClassName()),
+                      rewarded_listener = proxy(Utils::RewardedListenerClassName());
     struct Case {
         const char* name;
-        std::function<void(InterstitialAdControl&)> request;
+        std::function<void(Controls&)> request;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"setAdListener hands a listener", [](auto& c) { c.setAdListener(); }, {"Ads.setAdListener(" + listener + ")"}},
-        {"loadAds: the placement before the activity", [](auto& c) { c.loadAds("start_app"); },
+        // interstitials
+        {"setAdListener hands a listener", [](Controls& c) { c.interstitial.setAdListener(); },
+         {"Ads.setAdListener(" + ads_listener + ")"}},
+        {"loadAds: the placement before the activity", [](Controls& c) { c.interstitial.loadAds("start_app"); },
          {"Ads.loadAds(\"start_app\", activity)"}},
-        {"loadTimeAds: only the activity", [](auto& c) { c.loadTimeAds(); }, {"Ads.loadAds(activity)"}},
-        {"showTimeAds", [](auto& c) { c.showTimeAds(); }, {"Ads.showAds(activity)"}},
-        {"LoadAndShowTimeAds only shows", [](auto& c) { c.LoadAndShowTimeAds(); }, {"Ads.showAds(activity)"}},
-        {"loadAndShowAds", [](auto& c) { c.loadAndShowAds("game_over"); }, {"Ads.loadAndShowAds(\"game_over\", activity)"}},
-        {"showAds", [](auto& c) { c.showAds("game_over"); }, {"Ads.showAds(\"game_over\", activity)"}},
-        {"showTest makes no call", [](auto& c) { c.showTest("anything"); }, {}},
+        {"loadTimeAds: only the activity", [](Controls& c) { c.interstitial.loadTimeAds(); }, {"Ads.loadAds(activity)"}},
+        {"showTimeAds", [](Controls& c) { c.interstitial.showTimeAds(); }, {"Ads.showAds(activity)"}},
+        {"LoadAndShowTimeAds only shows", [](Controls& c) { c.interstitial.LoadAndShowTimeAds(); }, {"Ads.showAds(activity)"}},
+        {"loadAndShowAds", [](Controls& c) { c.interstitial.loadAndShowAds("game_over"); },
+         {"Ads.loadAndShowAds(\"game_over\", activity)"}},
+        {"showAds", [](Controls& c) { c.interstitial.showAds("game_over"); }, {"Ads.showAds(\"game_over\", activity)"}},
+        {"interstitial showTest makes no call", [](Controls& c) { c.interstitial.showTest("anything"); }, {}},
+        // the services control
+        {"startSDK: 193 after the activity", [](Controls& c) { c.services.startSDK(); },
+         {"SDKNew.start(activity, 193, " + sdk_listener + ")"}},
+        {"initSDK: 193 before the activity", [](Controls& c) { c.services.initSDK("FLURRY", "1:app", "secret"); },
+         {"SDKNew.init(193, activity, \"FLURRY\", \"1:app\", \"<key>\", " + sdk_listener + ")"}},
+        {"initializeFacbookAds", [](Controls& c) { c.services.initializeFacbookAds(); }, {"SDKNew.initializeF(activity)"}},
+        {"OnPause passes nothing", [](Controls& c) { c.services.OnPause(); }, {"SDKNew.onPause()"}},
+        {"OnResume passes nothing", [](Controls& c) { c.services.OnResume(); }, {"SDKNew.onResume()"}},
+        {"initializeFirebaseTracking", [](Controls& c) { c.services.initializeFirebaseTracking("a", "b", "c", "d", "e"); },
+         {"FirebaseTracking.initializeAppX(activity, \"a\", \"b\", \"c\", \"d\", \"e\")"}},
+        {"LogEventFirebase", [](Controls& c) { c.services.LogEventFirebase("Rate_button", "Click_button"); },
+         {"FirebaseTracking.logEvent(activity, \"Rate_button\", \"Click_button\")"}},
+        {"exitApp", [](Controls& c) { c.services.exitApp(); }, {"Ads.onBackPress(activity)"}},
+        {"showTest", [](Controls& c) { c.services.showTest("hi"); }, {"Ads.showTest(activity, \"hi\")"}},
+        {"showExitAds", [](Controls& c) { c.services.showExitAds(); }, {"Ads.showExitAds(activity)"}},
+        {"loadExitAds", [](Controls& c) { c.services.loadExitAds(); }, {"Ads.loadExitAds(activity)"}},
+        {"isExitAdsLoad passes nothing", [](Controls& c) { c.services.isExitAdsLoad(); }, {"Ads.isExitAdLoaded()"}},
+        {"getMoreApp", [](Controls& c) { c.services.getMoreApp(); }, {"Ads.getMoreApp(activity)"}},
+        {"getRatingDialog", [](Controls& c) { c.services.getRatingDialog(); }, {"Ads.getRatingDialog(activity)"}},
+        {"setDefaultAds: ten arguments",
+         [](Controls& c) { c.services.setDefaultAds("start_app", "admob", "id", 1, 2, 3, 4, 5, 6); },
+         {"Ads.setDefaultAds(activity, \"start_app\", \"admob\", \"id\", 1, 2, 3, 4, 5, 6)"}},
+        {"setDefaultAdsAllParam: nine arguments, the same method",
+         [](Controls& c) { c.services.setDefaultAdsAllParam("admob", "id", 1, 1, 0, 0, 0, 0); },
+         {"Ads.setDefaultAds(activity, \"admob\", \"id\", 1, 1, 0, 0, 0, 0)"}},
+        // the library's rewarded video, with the empty video identifier
+        {"setRewardedVideoListener", [](Controls& c) { c.rewarded.setRewardedVideoListener(); },
+         {"RewardedActivity.setRewardedVideoListener(" + rewarded_listener + ")"}},
+        {"getRewardedAdsInfo", [](Controls& c) { c.rewarded.getRewardedAdsInfo(); },
+         {"RewardedActivity.getRewardedAdsInfo(activity)"}},
+        {"loadRewarded", [](Controls& c) { c.rewarded.loadRewarded(); }, {"RewardedActivity.loadRewarded(activity, \"\")"}},
+        {"loadAndShowRewarded", [](Controls& c) { c.rewarded.loadAndShowRewarded(); },
+         {"RewardedActivity.loadAndShowRewarded(activity, \"\")"}},
+        {"showRewarded", [](Controls& c) { c.rewarded.showRewarded(); }, {"RewardedActivity.showRewarded(activity)"}},
+        // the banner
+        {"showBanner", [](Controls& c) { c.banner.showBanner(3); }, {"Ads.showBanner(activity, 3)"}},
+        {"hideBanner", [](Controls& c) { c.banner.hideBanner(); }, {"Ads.hideBanner(activity)"}},
     };
-    set_ads(true);
+    set_ads(false);  // nothing the requests start answers back into the next case
+    Controls controls;
+    take_calls();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InterstitialAdControl control;
-        c.request(control);
+        c.request(controls);
         EXPECT_EQ(take_calls(), c.calls);
     }
 }
 
+TEST_P(BridgeAgreementTest, TheNotificationPluginIsCalledWithTheContextAndTheStoredIdentifiers) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tumbleroo-bridge-notes-" + std::to_string(static_cast<int>(GetParam())));
+    std::filesystem::remove_all(dir);
+    engine::Prefs store(dir);
+    engine::set_prefs(&store);
+    MyNotification::forget_handles();
+    take_calls();
+
+    MyNotification::SendPush("Tumbleroo", "Go get your daily reward !", 3600, true, "d1-1");
+    MyNotification::SendPush("This is tittle", "Day la mo ta cua noti", 5, false, "normal noti");
+    const std::vector<std::int32_t> ids = NotificationData::GetInstance().notificationID;
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(take_calls(), (std::vector<std::string>{
+                                "NotificationPlugin.startSpecial(context, " + std::to_string(ids[0]) +
+                                    ", \"Tumbleroo\", \"Go get your daily reward !\", 1, 3600, \"d1-1\")",
+                                "NotificationPlugin.start(context, " + std::to_string(ids[1]) +
+                                    ", \"This is tittle\", \"Day la mo ta cua noti\", 1, 5, \"normal noti\")"}));
+
+    MyNotification::CancelAllDisplayNotification();
+    MyNotification::CancelAllScheduleNotification();
+    EXPECT_EQ(take_calls(), (std::vector<std::string>{
+                                "NotificationPlugin.clearAllNotification(context)",
+                                "NotificationPlugin.CancelScheduledNotification(activity, " + std::to_string(ids[0]) + ")",
+                                "NotificationPlugin.CancelScheduledNotification(activity, " + std::to_string(ids[1]) + ")"}));
+    EXPECT_TRUE(NotificationData::GetInstance().notificationID.empty());
+    // A desktop start is never launched from a notification: no extra, on either side.
+    EXPECT_EQ(MyNotification::GetNotificationCallback(), "");
+
+    MyNotification::forget_handles();
+    engine::set_prefs(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_P(BridgeAgreementTest, TheLibrarysAnswersRaiseTheEventsOnTheLibrarysThread) {
     struct Step {
-        std::function<void(InterstitialAdControl&)> request;
+        std::function<void(Controls&)> request;
         std::vector<Report> reports;  // what the library answers to it
     };
     struct Case {
@@ -191,34 +314,55 @@ TEST_P(BridgeAgreementTest, TheLibrarysAnswersRaiseTheEventsOnTheLibrarysThread)
         std::vector<Step> steps;
         std::vector<std::string> heard;
     };
+    const std::string sdk = Utils::SDKListenerClassName(), rewarded = Utils::RewardedListenerClassName();
     const Case cases[] = {
-        {"a load that succeeds", true, {{[](auto& c) { c.loadAds("game_over"); }, {{"onLoaded", {"game_over"}}}}},
+        {"a load that succeeds", true,
+         {{[](Controls& c) { c.interstitial.loadAds("game_over"); }, {{"onLoaded", {"game_over"}}}}},
          {"AdLoaded game_over ''"}},
         {"a load that fails", false,
-         {{[](auto& c) { c.loadAds("start_app"); }, {{"onError", {"start_app", "No fill: ads are off"}}}}},
+         {{[](Controls& c) { c.interstitial.loadAds("start_app"); }, {{"onError", {"start_app", "No fill: ads are off"}}}}},
          {"AdError start_app 'No fill: ads are off'"}},
         {"a loaded ad shown and closed", true,
-         {{[](auto& c) { c.loadAds("start_app"); }, {{"onLoaded", {"start_app"}}}},
-          {[](auto& c) { c.showAds("start_app"); }, {{"onDismissed", {"start_app"}}}}},
+         {{[](Controls& c) { c.interstitial.loadAds("start_app"); }, {{"onLoaded", {"start_app"}}}},
+          {[](Controls& c) { c.interstitial.showAds("start_app"); }, {{"onDismissed", {"start_app"}}}}},
          {"AdLoaded start_app ''", "AdDismissed start_app ''"}},
         {"load and show in one request", true,
-         {{[](auto& c) { c.loadAndShowAds("game_over"); }, {{"onLoaded", {"game_over"}}, {"onDismissed", {"game_over"}}}}},
+         {{[](Controls& c) { c.interstitial.loadAndShowAds("game_over"); },
+           {{"onLoaded", {"game_over"}}, {"onDismissed", {"game_over"}}}}},
          {"AdLoaded game_over ''", "AdDismissed game_over ''"}},
         {"the default interstitial reports under no placement", true,
-         {{[](auto& c) { c.loadTimeAds(); }, {{"onLoaded", {""}}}},
-          {[](auto& c) { c.showTimeAds(); }, {{"onDismissed", {""}}}}},
+         {{[](Controls& c) { c.interstitial.loadTimeAds(); }, {{"onLoaded", {""}}}},
+          {[](Controls& c) { c.interstitial.showTimeAds(); }, {{"onDismissed", {""}}}}},
          {"AdLoaded  ''", "AdDismissed  ''"}},
+        {"initSDK reports its start-up once, after the call", true,
+         {{[](Controls& c) { c.services.initSDK("FLURRY", "1:app", "secret"); },
+           {{"onFinish", {std::int32_t{1}, "ready"}, sdk}}}},
+         {"onFinish 1 'ready'"}},
+        {"startSDK reports too", true,
+         {{[](Controls& c) { c.services.startSDK(); }, {{"onFinish", {std::int32_t{1}, "ready"}, sdk}}}},
+         {"onFinish 1 'ready'"}},
+        {"the library's rewarded video loaded and watched", true,
+         {{[](Controls& c) { c.rewarded.loadRewarded(); }, {{"onRewardedVideoAdLoaded", {}, rewarded}}},
+          {[](Controls& c) { c.rewarded.showRewarded(); }, {{"onRewarded", {}, rewarded}}}},
+         {"AdRewardedVideoAdLoaded", "AdRewardedFinish"}},
+        {"the library's rewarded video without a fill", false,
+         {{[](Controls& c) { c.rewarded.loadAndShowRewarded(); },
+           {{"onRewardedVideoAdFailedToLoad", {"No fill: ads are off"}, rewarded}}}},
+         {"AdRewardedVideoAdFailedToLoad No fill: ads are off"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_ads(c.ads_enabled);
         Heard heard;
-        InterstitialAdControl control;
-        control.setAdListener();
-        heard.listen(control);
+        Controls controls;
+        controls.interstitial.setAdListener();
+        controls.rewarded.setRewardedVideoListener();
+        heard.listen(controls.interstitial);
+        heard.listen(controls.services);
+        heard.listen(controls.rewarded);
         std::size_t expected = 0;
         for (const Step& step : c.steps) {
-            step.request(control);
+            step.request(controls);
             library_reports(step.reports);
             expected += step.reports.size();
             // The next request waits for the answers, as an owner does.
@@ -226,6 +370,9 @@ TEST_P(BridgeAgreementTest, TheLibrarysAnswersRaiseTheEventsOnTheLibrarysThread)
         }
         EXPECT_EQ(heard.wait_for(c.heard.size()), c.heard);
         for (std::thread::id thread : heard.threads()) EXPECT_NE(thread, std::this_thread::get_id());
+        // Nothing more arrives later (a second onFinish, a stray dismissal).
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(heard.wait_for(0).size(), c.heard.size());
     }
 }
 
