@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "app/headless_run.h"
 #include "app/java_services.h"
 #include "engine/simulated/ad_cards.h"
 #include "engine/headless/headless_backend.h"
@@ -115,6 +118,51 @@ TEST(JavaServicesTest, AnInterstitialOfTheJavaLibraryShowsAsACardAndReportsItsDi
         std::lock_guard lock(mutex);
         EXPECT_EQ(heard, (std::vector<std::string>{"AdLoaded game_over", "AdDismissed game_over"}));
         for (auto thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+    }
+}
+
+TEST(JavaServicesTest, AHeadlessRunOnTheJavaLibraryIsTheRunOnTheSimulatedOne) {
+    // The same seed through the splash, the notifications and a whole song: the summary and the week of
+    // notifications the plugin wrote must not depend on which library answered.
+    struct Played {
+        std::string summary;
+        nlohmann::json schedule;
+    };
+    auto play = [](JavaChoice java) {
+        AppOptions options = options_with(java);
+        options.data_dir = *options.data_dir + (java == JavaChoice::Jni ? "-jni" : "-simulated");
+        std::filesystem::remove_all(*options.data_dir);
+        options.headless = options.autoplay = true;
+        engine::log::set_echo(false);
+        HeadlessRun run = run_autoplay_headless(options);
+        engine::log::set_echo(true);
+        EXPECT_TRUE(run.reached_results) << run.stuck_reason;
+        AutoplaySummary summary = run.summary;
+        summary.wall_ms = 0;
+        Played played{summary.to_json(), nlohmann::json::parse(std::ifstream(*options.data_dir + "/notifications.json"),
+                                                               nullptr, false)};
+        std::filesystem::remove_all(*options.data_dir);
+        return played;
+    };
+    Lines lines;
+    Played on_java = play(JavaChoice::Jni);
+    EXPECT_TRUE(lines.has("Java: the services run in the Java VM"));
+    Played simulated = play(JavaChoice::Simulated);
+    EXPECT_EQ(on_java.summary, simulated.summary);
+    ASSERT_TRUE(on_java.schedule.is_array());
+    ASSERT_TRUE(simulated.schedule.is_array());
+    ASSERT_EQ(on_java.schedule.size(), simulated.schedule.size());
+    EXPECT_GE(on_java.schedule.size(), 7u);
+    for (std::size_t i = 0; i < on_java.schedule.size(); ++i) {
+        SCOPED_TRACE(i);
+        nlohmann::json a = on_java.schedule[i], b = simulated.schedule[i];
+        // The two runs start a moment apart: their delays differ by at most that moment.
+        EXPECT_LE(std::abs(a["delay_seconds"].get<int>() - b["delay_seconds"].get<int>()), 2);
+        for (auto* entry : {&a, &b}) {
+            entry->erase("delay_seconds");
+            entry->erase("due");
+        }
+        EXPECT_EQ(a, b);
     }
 }
 
