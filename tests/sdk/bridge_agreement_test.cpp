@@ -295,7 +295,18 @@ TEST_P(BridgeAgreementTest, TheNotificationPluginIsCalledWithTheContextAndTheSto
                                 "NotificationPlugin.CancelScheduledNotification(activity, " + std::to_string(ids[0]) + ")",
                                 "NotificationPlugin.CancelScheduledNotification(activity, " + std::to_string(ids[1]) + ")"}));
     EXPECT_TRUE(NotificationData::GetInstance().notificationID.empty());
-    // A desktop start is never launched from a notification: no extra, on either side.
+    // A start without a notification has no extra; one launched from a notification hands its callBack
+    // over once.
+    EXPECT_EQ(MyNotification::GetNotificationCallback(), "");
+    if (real_vm()) {
+#if TUMBLEROO_HAS_JNI
+        engine::JavaObject intent = m_jni->call(m_jni->current_activity(), "getIntent").as_object();
+        m_jni->call(intent, "putExtra", {"call_back", "d1-1"});
+#endif
+    } else {
+        m_recording.set_launch_extra("call_back", "d1-1");
+    }
+    EXPECT_EQ(MyNotification::GetNotificationCallback(), "d1-1");
     EXPECT_EQ(MyNotification::GetNotificationCallback(), "");
 
     MyNotification::forget_handles();
