@@ -35,7 +35,12 @@ JNIEnv* attach(JavaVM* vm) {
     if (status == JNI_OK) return env;
     if (status == JNI_EDETACHED) {
         JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("tumbleroo-native"), nullptr};
-        if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) == JNI_OK) {
+#ifdef __ANDROID__
+        jint attached = vm->AttachCurrentThreadAsDaemon(&env, &args);  // the NDK's header takes a JNIEnv**
+#else
+        jint attached = vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args);
+#endif
+        if (attached == JNI_OK) {
             t_detacher.vm = vm;
             return env;
         }
