@@ -449,9 +449,12 @@ jvalue to_jvalue(JNIEnv* env, const std::shared_ptr<JniState>& state, const Para
     return out;
 }
 
-std::shared_ptr<const Candidates> methods_of(JNIEnv* env, JniState& s, jclass cls, std::string_view method,
-                                             bool is_static) {
-    std::tuple<std::string, std::string, bool> key{class_name_of(env, s, cls), std::string(method), is_static};
+// `class_id`: the handle of an opened class (static calls), which keys the cache without asking Java for the
+// class's name; 0 for the class of an object.
+std::shared_ptr<const Candidates> methods_of(JNIEnv* env, JniState& s, jclass cls, std::uint64_t class_id,
+                                             std::string_view method, bool is_static) {
+    std::tuple<std::string, std::string, bool> key{class_id ? "#" + std::to_string(class_id) : class_name_of(env, s, cls),
+                                                   std::string(method), is_static};
     {
         std::lock_guard lock(s.mutex);
         if (auto it = s.methods.find(key); it != s.methods.end()) return it->second;
@@ -459,7 +462,9 @@ std::shared_ptr<const Candidates> methods_of(JNIEnv* env, JniState& s, jclass cl
     auto found = std::make_shared<Candidates>();
     LocalFrame frame(env, 64);
     auto all = static_cast<jobjectArray>(env->CallObjectMethod(cls, s.get_methods));
-    if (auto thrown = take_exception(env, s)) throw JavaError("listing the methods of " + std::get<0>(key) + ": " + *thrown);
+    if (auto thrown = take_exception(env, s)) {
+        throw JavaError("listing the methods of " + class_name_of(env, s, cls) + ": " + *thrown);
+    }
     jsize count = env->GetArrayLength(all);
     for (jsize i = 0; i < count; ++i) {
         LocalFrame one(env, 16);
@@ -534,9 +539,10 @@ JavaValue run(JNIEnv* env, const std::shared_ptr<JniState>& state, jclass cls, j
     return out;
 }
 
-// Resolves the method among `cls`'s public methods and calls it, on `target` or statically.
-JavaValue resolve_and_call(JNIEnv* env, const std::shared_ptr<JniState>& state, jclass cls, jobject target,
-                           std::string_view method, const std::vector<JavaValue>& args) {
+// Resolves the method among `cls`'s public methods and calls it, on `target` or statically (`class_id` as
+// for methods_of).
+JavaValue resolve_and_call(JNIEnv* env, const std::shared_ptr<JniState>& state, jclass cls, std::uint64_t class_id,
+                           jobject target, std::string_view method, const std::vector<JavaValue>& args) {
     JniState& s = *state;
     LocalFrame frame(env, static_cast<jint>(32 + 4 * args.size()));
     std::vector<Prepared> prepared(args.size());
@@ -558,7 +564,7 @@ JavaValue resolve_and_call(JNIEnv* env, const std::shared_ptr<JniState>& state, 
         }
     }
 
-    auto candidates = methods_of(env, s, cls, method, target == nullptr);
+    auto candidates = methods_of(env, s, cls, class_id, method, target == nullptr);
     std::vector<const Candidate*> matches;
     for (const Candidate& c : *candidates) {
         if (c.params.size() != args.size()) continue;
@@ -748,7 +754,7 @@ JavaValue JniJavaBridge::call_static(const JavaClass& cls, std::string_view meth
         if (auto it = m_state->classes.find(cls.id); it != m_state->classes.end()) ref = it->second;
     }
     if (!ref) throw JavaError(fmt::format("{}.{}: class handle #{} is not open on this bridge", cls.name, method, cls.id));
-    return resolve_and_call(attach(m_state->vm), m_state, ref, nullptr, method, args);
+    return resolve_and_call(attach(m_state->vm), m_state, ref, cls.id, nullptr, method, args);
 }
 
 JavaValue JniJavaBridge::call(JavaObject target, std::string_view method, std::vector<JavaValue> args) {
@@ -758,7 +764,7 @@ JavaValue JniJavaBridge::call(JavaObject target, std::string_view method, std::v
     JNIEnv* env = attach(m_state->vm);
     LocalFrame frame(env, 8);
     jclass cls = env->GetObjectClass(ref);
-    return resolve_and_call(env, m_state, cls, ref, method, args);
+    return resolve_and_call(env, m_state, cls, 0, ref, method, args);
 }
 
 JavaObject JniJavaBridge::current_activity() { return m_activity; }
