@@ -27,7 +27,7 @@ namespace {
 constexpr const char* k_display_interface = "com.tumbleroo.services.ads.AdDisplay";
 constexpr const char* k_library_thread = "com.tumbleroo.services.LibraryThread";
 
-std::int32_t millis(float seconds) { return static_cast<std::int32_t>(seconds * 1000.0f + 0.5f); }
+[[maybe_unused]] std::int32_t millis(float seconds) { return static_cast<std::int32_t>(seconds * 1000.0f + 0.5f); }
 
 void fall_back(const std::string& why, const char* fallback) {
     engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
