@@ -5,6 +5,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
 
 public final class LibraryThread {
     private static final ScheduledThreadPoolExecutor EXECUTOR = new ScheduledThreadPoolExecutor(1, task -> {
@@ -16,6 +17,8 @@ public final class LibraryThread {
     // Answers that must wait for the host's next frame (start-up reports: the game subscribes only after
     // the call that asked has returned). Without a host that reports frames they go at once.
     private static final List<Runnable> nextFrame = new ArrayList<>();
+    // Tasks posted and not yet finished (a task that posts another counts it before it ends).
+    private static final AtomicInteger pending = new AtomicInteger();
     private static volatile boolean framed;
 
     private LibraryThread() {}
@@ -47,20 +50,22 @@ public final class LibraryThread {
 
     // Blocks until the library's thread has nothing waiting or running. With zero delays everything asked
     // before has been answered (the headless run's frames wait for it, so every run is the same).
+    // Cheap when there is nothing to wait for: the headless run asks every frame.
     public static void settle() throws InterruptedException {
-        do {
-            drain();
-        } while (!EXECUTOR.getQueue().isEmpty() || EXECUTOR.getActiveCount() > 1);
+        while (pending.get() > 0) drain();
     }
 
     // Runs `task` on the library's thread after `millis`. A failure inside it (the game's listener threw
     // into Java) is printed and the thread goes on with the next task.
     public static void post(long millis, Runnable task) {
+        pending.incrementAndGet();
         EXECUTOR.schedule(() -> {
             try {
                 task.run();
             } catch (Throwable t) {
                 System.err.println("services-library: callback failed: " + t);
+            } finally {
+                pending.decrementAndGet();
             }
         }, Math.max(0, millis), TimeUnit.MILLISECONDS);
     }
@@ -70,7 +75,8 @@ public final class LibraryThread {
         Object done = new Object();
         synchronized (done) {
             boolean[] ran = {false};
-            post(0, () -> {
+            // Not counted as pending: settle() waits for the library's own work only.
+            EXECUTOR.execute(() -> {
                 synchronized (done) {
                     ran[0] = true;
                     done.notifyAll();
