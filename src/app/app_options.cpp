@@ -23,6 +23,10 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     std::string ads = "on";
     cli.add_option("--ads", ads, "on: simulated ads; off: no video is ready, every interstitial fails")
         ->check(CLI::IsMember({"on", "off"}));
+    std::string java;
+    cli.add_option("--java", java, "jni: the services library in the real Java VM (the default when it starts); "
+                                   "simulated: the simulated one")
+        ->check(CLI::IsMember({"jni", "simulated"}));
     std::string services = "on";
     cli.add_option("--services", services, "on: the simulated services library answers; silent: it never does")
         ->check(CLI::IsMember({"on", "silent"}));
@@ -40,6 +44,8 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
         return std::nullopt;
     }
     o.ads = ads == "on";
+    if (java == "jni") o.java = JavaChoice::Jni;
+    if (java == "simulated") o.java = JavaChoice::Simulated;
     o.services_answer = services == "on";
     return o;
 }

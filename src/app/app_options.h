@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+// Which services library stands behind the Java bridge: our Java side in the real VM (JNI), or the
+// simulated one. Auto takes the VM when it can start.
+enum class JavaChoice { Auto, Jni, Simulated };
+
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
@@ -15,6 +19,7 @@ struct AppOptions {
     std::optional<std::string> data_dir;
     float fps = 50.0f;
     bool ads = true;
+    JavaChoice java = JavaChoice::Auto;
     bool services_answer = true;  // false: the simulated services library never finishes its start-up
     std::optional<std::string> screenshot;
     float screenshot_at = 8.0f;  // song seconds

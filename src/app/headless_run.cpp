@@ -2,10 +2,13 @@
 #include "app/headless_run.h"
 
 #include <chrono>
+#include <optional>
 
 #include "app/game_app.h"
+#include "app/java_services.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
+#include "sdk/sdk_settings.h"
 
 HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessConfig config;
@@ -14,12 +17,21 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
     GameApp app(options);
-    HeadlessServices services(hb.world(), app);
+    // Our services library in the real VM when it starts, answering without delay like the simulated one
+    // (each frame waits for its thread); else the simulated library.
+    std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", true);
+    std::optional<HeadlessServices> services;
+    if (java) {
+        java->show_ads_in(hb.world());
+        if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    } else {
+        services.emplace(hb.world(), app);
+    }
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
     Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball},
-                      &services.library().cards());
+                      java ? java->cards() : &services->library().cards());
     while (!player.finished()) {
         hb.step();
         player.after_frame();

@@ -7,6 +7,7 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/headless_run.h"
+#include "app/java_services.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
@@ -30,6 +31,8 @@ int run_headless(const AppOptions& options) {
     engine::log::set_echo(false);  // the summary is the output; errors still reach stderr
     int log_id = engine::log::subscribe([](engine::LogLevel level, const std::string& line) {
         if (level == engine::LogLevel::Error) std::fprintf(stderr, "[error] %s\n", line.c_str());
+        // Which services library the run uses.
+        else if (line.starts_with("Java: ")) std::fprintf(stderr, "%s\n", line.c_str());
     });
     HeadlessRun run = run_autoplay_headless(options);
     engine::log::unsubscribe(log_id);
@@ -68,14 +71,17 @@ std::optional<int> run_window(const AppOptions& options) {
         desk.adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
     }
 
-    // The desktop's simulated services library answers on the Java bridge like the real one.
-    if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    // Our Java side in the real VM takes the bridge over from the simulated services library when it starts.
+    std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", false);
+    if (java) java->show_ads_in(desk.world());
+    // Either library answers on the Java bridge like the real one.
+    if ((java || desk.simulated_services()) && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay)
         player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
-                       desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+                       java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     bool summary_printed = false;
     while (desk.frame()) {
         if (player) {

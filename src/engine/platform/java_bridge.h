@@ -18,9 +18,12 @@ class JavaProxy;
 // A Java object held by the bridge (an activity, an intent, a result). Id 0 is Java's null.
 struct JavaObject {
     std::uint64_t id = 0;
+    // Set by a bridge that holds a reference on the Java side for this handle: when the last copy of the
+    // handle goes, the bridge lets go of the Java object. Empty for bridges without such references.
+    std::shared_ptr<const void> hold;
 
     bool is_null() const { return id == 0; }
-    friend bool operator==(const JavaObject&, const JavaObject&) = default;
+    friend bool operator==(const JavaObject& a, const JavaObject& b) { return a.id == b.id; }
 };
 
 // A Java class opened by its fully qualified name. Id 0 means no such class was found (the name is kept

@@ -1,0 +1,70 @@
+// The handler behind every Java interface implemented by a game-side object: calls go back into C++.
+package com.tumbleroo.bridge;
+
+import java.lang.ref.Cleaner;
+import java.lang.reflect.InvocationHandler;
+import java.lang.reflect.Method;
+import java.lang.reflect.Proxy;
+
+public final class NativeProxy implements InvocationHandler {
+    private static final Cleaner CLEANER = Cleaner.create();
+
+    private final long handle;
+    private final String interfaceName;
+
+    private NativeProxy(long handle, String interfaceName) {
+        this.handle = handle;
+        this.interfaceName = interfaceName;
+    }
+
+    // A new Java object implementing `interfaceName` whose calls reach the game-side object behind
+    // `handle`. When Java lets go of it, the handle is released (from the cleaner's thread).
+    public static Object create(String interfaceName, long handle, ClassLoader loader) throws ClassNotFoundException {
+        Class<?> type = Class.forName(interfaceName, true, loader);
+        NativeProxy handler = new NativeProxy(handle, interfaceName);
+        Object proxy = Proxy.newProxyInstance(loader, new Class<?>[] {type}, handler);
+        CLEANER.register(proxy, () -> release(handle));
+        return proxy;
+    }
+
+    // The handle of a Java object made by create(), or 0 for any other object.
+    public static long handleOf(Object object) {
+        if (object == null || !Proxy.isProxyClass(object.getClass())) return 0;
+        InvocationHandler handler = Proxy.getInvocationHandler(object);
+        return handler instanceof NativeProxy ? ((NativeProxy) handler).handle : 0;
+    }
+
+    @Override
+    public Object invoke(Object proxy, Method method, Object[] args) {
+        // Object's own methods stay on this side: a proxy is equal only to itself.
+        if (method.getDeclaringClass() == Object.class) {
+            switch (method.getName()) {
+                case "equals": return proxy == args[0];
+                case "hashCode": return System.identityHashCode(proxy);
+                default: return "proxy<" + interfaceName + ">";
+            }
+        }
+        Object result = invoke(handle, method.getName(), args == null ? new Object[0] : args);
+        return fitReturn(method.getReturnType(), result);
+    }
+
+    // A primitive result the game side left null (or gave in another width) reads as its zero, never as an
+    // exception in the caller.
+    private static Object fitReturn(Class<?> type, Object result) {
+        if (!type.isPrimitive() || type == void.class) return type == void.class ? null : result;
+        if (type == boolean.class) return result instanceof Boolean ? result : Boolean.FALSE;
+        Number n = result instanceof Number ? (Number) result : 0;
+        if (type == int.class) return n.intValue();
+        if (type == long.class) return n.longValue();
+        if (type == float.class) return n.floatValue();
+        if (type == double.class) return n.doubleValue();
+        if (type == short.class) return n.shortValue();
+        if (type == byte.class) return n.byteValue();
+        if (type == char.class) return (char) n.intValue();
+        return result;
+    }
+
+    private static native Object invoke(long handle, String method, Object[] args);
+
+    private static native void release(long handle);
+}

@@ -1,0 +1,142 @@
+// The local-notification plugin on a desktop: keeps the schedule it is given and writes it to a file, so a
+// person can see the week that was planned. Nothing is ever shown, so there is nothing to clear.
+package com.tumbleroo.notifications;
+
+import com.tumbleroo.host.Context;
+import com.tumbleroo.host.HostActivity;
+import com.tumbleroo.services.Journal;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
+import java.time.LocalDateTime;
+import java.time.format.DateTimeFormatter;
+import java.util.ArrayList;
+import java.util.List;
+
+public final class NotificationPlugin {
+    private static final String NAME = "NotificationPlugin";
+    private static final DateTimeFormatter DUE = DateTimeFormatter.ofPattern("yyyy-MM-dd HH:mm:ss");
+
+    private static final class Planned {
+        int id;
+        String due;
+        int delaySeconds;
+        String title;
+        String text;
+        boolean special;
+        String callBack;
+    }
+
+    private static final List<Planned> schedule = new ArrayList<>();
+    private static volatile String scheduleFile = "";
+
+    private NotificationPlugin() {}
+
+    // Where the schedule is written after every change; "" for nowhere. Forgets the schedule kept so far.
+    public static void configure(String file) {
+        synchronized (schedule) {
+            schedule.clear();
+            scheduleFile = file == null ? "" : file;
+        }
+    }
+
+    public static void start(Context context, int id, String title, String text, int one, int delaySeconds,
+                             String callBack) {
+        Journal.add(NAME, "start", context, id, title, text, one, delaySeconds, callBack);
+        plan(id, title, text, delaySeconds, false, callBack);
+    }
+
+    public static void startSpecial(Context context, int id, String title, String text, int one, int delaySeconds,
+                                    String callBack) {
+        Journal.add(NAME, "startSpecial", context, id, title, text, one, delaySeconds, callBack);
+        plan(id, title, text, delaySeconds, true, callBack);
+    }
+
+    public static void clearAllNotification(Context context) {
+        Journal.add(NAME, "clearAllNotification", context);
+    }
+
+    public static void CancelScheduledNotification(HostActivity activity, int id) {
+        Journal.add(NAME, "CancelScheduledNotification", activity, id);
+        synchronized (schedule) {
+            schedule.removeIf(p -> p.id == id);
+            write();
+        }
+    }
+
+    private static void plan(int id, String title, String text, int delaySeconds, boolean special, String callBack) {
+        Planned p = new Planned();
+        p.id = id;
+        p.due = LocalDateTime.now().plusSeconds(delaySeconds).format(DUE);
+        p.delaySeconds = delaySeconds;
+        p.title = title == null ? "" : title;
+        p.text = text == null ? "" : text;
+        p.special = special;
+        p.callBack = callBack == null ? "" : callBack;
+        synchronized (schedule) {
+            schedule.add(p);
+            write();
+        }
+    }
+
+    // The same JSON the game's own tools read: an array of {id, due, delay_seconds, title, text, special,
+    // call_back}, written to a temporary file and renamed so a reader never sees half of it.
+    private static void write() {
+        if (scheduleFile.isEmpty()) return;
+        StringBuilder json = new StringBuilder();
+        if (schedule.isEmpty()) {
+            json.append("[]");
+        } else {
+            json.append("[\n");
+            for (int i = 0; i < schedule.size(); ++i) {
+                Planned p = schedule.get(i);
+                json.append("  {\n");
+                json.append("    \"id\": ").append(p.id).append(",\n");
+                json.append("    \"due\": ").append(quote(p.due)).append(",\n");
+                json.append("    \"delay_seconds\": ").append(p.delaySeconds).append(",\n");
+                json.append("    \"title\": ").append(quote(p.title)).append(",\n");
+                json.append("    \"text\": ").append(quote(p.text)).append(",\n");
+                json.append("    \"special\": ").append(p.special).append(",\n");
+                json.append("    \"call_back\": ").append(quote(p.callBack)).append("\n");
+                json.append(i + 1 < schedule.size() ? "  },\n" : "  }\n");
+            }
+            json.append("]");
+        }
+        json.append('\n');
+        try {
+            Path target = Paths.get(scheduleFile);
+            if (target.getParent() != null) Files.createDirectories(target.getParent());
+            Path temporary = Paths.get(scheduleFile + ".tmp");
+            Files.write(temporary, json.toString().getBytes(StandardCharsets.UTF_8));
+            Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+        } catch (IOException e) {
+            System.err.println("notifications: cannot write " + scheduleFile + ": " + e);
+        }
+    }
+
+    private static String quote(String text) {
+        StringBuilder out = new StringBuilder("\"");
+        for (int i = 0; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            switch (c) {
+                case '"': out.append("\\\""); break;
+                case '\\': out.append("\\\\"); break;
+                case '\n': out.append("\\n"); break;
+                case '\r': out.append("\\r"); break;
+                case '\t': out.append("\\t"); break;
+                case '\b': out.append("\\b"); break;
+                case '\f': out.append("\\f"); break;
+                default:
+                    if (c < 0x20) {
+                        out.append(String.format("\\u%04x", (int) c));
+                    } else {
+                        out.append(c);
+                    }
+            }
+        }
+        return out.append('"').toString();
+    }
+}

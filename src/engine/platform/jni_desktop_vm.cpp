@@ -1,0 +1,149 @@
+// The in-process Java VM of desktop and headless runs.
+#include "engine/platform/jni_desktop_vm.h"
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* k_jar_name = "tumbleroo-java.jar";
+
+std::string pending_exception(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return "no exception";
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    jclass object = env->FindClass("java/lang/Object");
+    jmethodID to_string = env->GetMethodID(object, "toString", "()Ljava/lang/String;");
+    auto text = static_cast<jstring>(env->CallObjectMethod(thrown, to_string));
+    if (env->ExceptionCheck() || !text) {
+        env->ExceptionClear();
+        return "an exception that cannot describe itself";
+    }
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    std::string out = chars ? chars : "";
+    env->ReleaseStringUTFChars(text, chars);
+    return out;
+}
+
+std::string read_version(JNIEnv* env) {
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID get = system ? env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
+    if (!get) {
+        env->ExceptionClear();
+        return "?";
+    }
+    jstring key = env->NewStringUTF("java.version");
+    auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, key));
+    if (env->ExceptionCheck() || !value) {
+        env->ExceptionClear();
+        return "?";
+    }
+    const char* chars = env->GetStringUTFChars(value, nullptr);
+    std::string out = chars ? chars : "?";
+    env->ReleaseStringUTFChars(value, chars);
+    return out;
+}
+
+// The hosting activity: a new HostActivity, also published as HostActivity.currentActivity.
+jobject make_activity(JNIEnv* env, const std::string& package_name, std::string* error) {
+    jclass cls = env->FindClass("com/tumbleroo/host/HostActivity");
+    jmethodID make = cls ? env->GetMethodID(cls, "<init>", "(Ljava/lang/String;)V") : nullptr;
+    jfieldID current = make ? env->GetStaticFieldID(cls, "currentActivity", "Lcom/tumbleroo/host/HostActivity;") : nullptr;
+    if (!current) {
+        *error = "our Java side is not on the class path: " + pending_exception(env);
+        return nullptr;
+    }
+    jstring name = env->NewStringUTF(package_name.c_str());
+    jobject activity = env->NewObject(cls, make, name);
+    if (!activity) {
+        *error = "the host activity cannot be made: " + pending_exception(env);
+        return nullptr;
+    }
+    env->SetStaticObjectField(cls, current, activity);
+    jobject global = env->NewGlobalRef(activity);
+    env->DeleteLocalRef(activity);
+    env->DeleteLocalRef(name);
+    env->DeleteLocalRef(cls);
+    return global;
+}
+
+}  // namespace
+
+const DesktopJava* start_desktop_java(const std::string& class_path, const std::string& package_name,
+                                      std::string* error) {
+    static std::mutex mutex;
+    static DesktopJava java;
+    static std::string failure;
+    std::lock_guard lock(mutex);
+    if (java.vm) return &java;
+    if (!failure.empty()) {
+        if (error) *error = failure;
+        return nullptr;
+    }
+    std::string missing = class_path.empty() ? k_jar_name : "";
+    for (std::size_t start = 0; start < class_path.size();) {
+        std::size_t end = std::min(class_path.find(':', start), class_path.size());
+        std::error_code ec;
+        if (std::string entry = class_path.substr(start, end - start); !std::filesystem::exists(entry, ec)) missing = entry;
+        start = end + 1;
+    }
+    if (!missing.empty()) {
+        failure = fmt::format("our Java side is missing (no {})", missing);
+        if (error) *error = failure;
+        return nullptr;
+    }
+    std::string class_path_option = "-Djava.class.path=" + class_path;
+    std::vector<JavaVMOption> options = {
+        {const_cast<char*>(class_path_option.c_str()), nullptr},
+        // The game keeps SIGINT and SIGTERM (closing saves the record): the VM must not take them.
+        {const_cast<char*>("-Xrs"), nullptr},
+        {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
+        {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
+    };
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(options.size());
+    args.options = options.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    if (status != JNI_OK) {
+        failure = fmt::format("the Java VM did not start (JNI error {})", status);
+        if (error) *error = failure;
+        return nullptr;
+    }
+    std::string reason;
+    jobject activity = make_activity(env, package_name, &reason);
+    if (!activity) {
+        // The VM stays (a process cannot start another), but without our classes it is of no use.
+        failure = reason;
+        if (error) *error = failure;
+        return nullptr;
+    }
+    java.version = read_version(env);
+    java.activity = activity;
+    java.vm = vm;
+    return &java;
+}
+
+std::filesystem::path find_java_class_path() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const auto& candidate : {exe.parent_path() / k_jar_name, exe.parent_path() / "../share/tumbleroo" / k_jar_name}) {
+            if (std::filesystem::exists(candidate, ec)) return candidate.lexically_normal();
+        }
+    }
+#ifdef TUMBLEROO_BUILD_JAVA_JAR
+    if (std::filesystem::exists(TUMBLEROO_BUILD_JAVA_JAR, ec)) return TUMBLEROO_BUILD_JAVA_JAR;
+#endif
+    return {};
+}
+
+}  // namespace engine
