@@ -1,8 +1,11 @@
-// The whole app, headless, played by the autoplayer through touches: every demo song from the tap to the
+// The whole app, headless, played by the autoplayer through touches: every catalogue song from the tap to the
 // results, misses with and without the revival video, and the record the run leaves behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,36 +36,54 @@ PlayedRun play(AutoplayPlan plan, const std::filesystem::path& data_dir) {
     return {run.summary, reread.get_string(database::k_record_key), run.reached_results};
 }
 
+// A test name as a folder name (parameterised names carry a '/').
+std::string sanitized(std::string name) {
+    for (char& c : name) c = c == '/' ? '-' : c;
+    return name;
+}
+
 struct AutoplayTest : ::testing::Test {
     std::filesystem::path dir;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("tumbleroo-autoplay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               sanitized(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
-TEST_F(AutoplayTest, EveryDemoSongIsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
-    for (int song = 0; song < 8; ++song) {
-        SCOPED_TRACE("song " + std::to_string(song));
-        std::filesystem::remove_all(dir);
-        PlayedRun run = play({song, std::nullopt, false}, dir);
-        const AutoplaySummary& s = run.summary;
-        ASSERT_TRUE(run.reached_results);
-        EXPECT_EQ(s.result, "win");
-        EXPECT_GT(s.beats, 100);
-        EXPECT_EQ(s.tiles_placed, s.beats);
-        EXPECT_EQ(s.landings, s.beats);
-        EXPECT_EQ(s.score, 5 * (s.beats - 1));
-        EXPECT_EQ(s.stars, 3);
-        EXPECT_EQ(s.diamonds, 4);
-        EXPECT_EQ(s.diamonds_total, 10 + 4);
-        EXPECT_GE(s.max_sync_error_ms, 0.0);
-        EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
+// One case per catalogue song, so the songs run side by side under ctest -j.
+std::vector<std::string> catalogue_songs() {
+    std::ifstream in(std::filesystem::path(TUMBLEROO_ASSETS_DIR) / "catalogue" / "songs.json");
+    const auto catalogue = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (catalogue.is_array()) {
+        for (const auto& song : catalogue) names.push_back(song.value("Nameid", ""));
     }
+    return names;
 }
+
+struct EverySong : AutoplayTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(EverySong, IsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
+    PlayedRun run = play({GetParam(), std::nullopt, false}, dir);
+    const AutoplaySummary& s = run.summary;
+    ASSERT_TRUE(run.reached_results);
+    EXPECT_EQ(s.result, "win");
+    EXPECT_GT(s.beats, 100);
+    EXPECT_EQ(s.tiles_placed, s.beats);
+    EXPECT_EQ(s.landings, s.beats);
+    EXPECT_EQ(s.score, 5 * (s.beats - 1));
+    EXPECT_EQ(s.stars, 3);
+    EXPECT_EQ(s.diamonds, 4);
+    EXPECT_EQ(s.diamonds_total, 10 + 4);
+    EXPECT_GE(s.max_sync_error_ms, 0.0);
+    EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EverySong, ::testing::Range(0, static_cast<int>(catalogue_songs().size())),
+                         [](const ::testing::TestParamInfo<int>& info) { return catalogue_songs()[info.param]; });
 
 TEST_F(AutoplayTest, MissesEndAsThePlayerChose) {
     struct Case {
