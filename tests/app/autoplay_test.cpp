@@ -1,9 +1,11 @@
-// The whole app, headless, played by the autoplayer through touches: from the menu through every demo song to
-// the results and back, misses with and without the revival video, locked songs, the ball shop, and the record
+// The whole app, headless, played by the autoplayer through touches: from the menu through every catalogue song
+// to the results and back, misses with and without the revival video, locked songs, the ball shop, and the record
 // the runs leave behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,44 +46,58 @@ PlayedRun play(AutoplayPlan plan, const std::filesystem::path& data_dir, bool ad
     return {run.summary, reread.get_string(database::k_record_key), run.reached_results};
 }
 
+// A test name as a folder name (parameterised names carry a '/').
+std::string sanitized(std::string name) {
+    for (char& c : name) c = c == '/' ? '-' : c;
+    return name;
+}
+
 struct AutoplayTest : ::testing::Test {
     std::filesystem::path dir;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("tumbleroo-autoplay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               sanitized(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
-TEST_F(AutoplayTest, EveryDemoSongIsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
-    const std::vector<baseSong> songs =
+// One case per catalogue song, so the songs run side by side under ctest -j.
+const std::vector<baseSong>& catalogue_songs() {
+    static const std::vector<baseSong> songs =
         catalogue::read_songs(catalogue::catalogue_path() + "/" + catalogue::k_songs_file);
-    ASSERT_FALSE(songs.empty());
-    for (const baseSong& song : songs) {
-        SCOPED_TRACE("song " + std::to_string(song.id) + " " + song.Nameid);
-        std::filesystem::remove_all(dir);
-        // Enough diamonds for any song: the autoplayer buys the ones sold for diamonds.
-        store_diamonds(dir, 1000);
-        PlayedRun run = play({song.id, std::nullopt, false}, dir);
-        const AutoplaySummary& s = run.summary;
-        ASSERT_TRUE(run.reached_results);
-        EXPECT_EQ(s.result, "win");
-        EXPECT_GT(s.beats, 100);
-        EXPECT_EQ(s.tiles_placed, s.beats);
-        EXPECT_EQ(s.landings, s.beats);
-        EXPECT_EQ(s.score, 5 * (s.beats - 1));
-        EXPECT_EQ(s.stars, 3);
-        EXPECT_EQ(s.diamonds, 4);
-        const int price = song.typeUnlock == "diamond" ? song.priceUnlock : 0;
-        EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
-        EXPECT_GE(s.max_sync_error_ms, 0.0);
-        EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
-        EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Splash", "Menu", "GamePlay"}));
-        EXPECT_EQ(s.menu_shown, 2);
-    }
+    return songs;
 }
+
+struct EverySong : AutoplayTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(EverySong, IsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
+    const baseSong& song = catalogue_songs()[static_cast<std::size_t>(GetParam())];
+    // Enough diamonds for any song: the autoplayer buys the ones sold for diamonds.
+    store_diamonds(dir, 1000);
+    PlayedRun run = play({song.id, std::nullopt, false}, dir);
+    const AutoplaySummary& s = run.summary;
+    ASSERT_TRUE(run.reached_results);
+    EXPECT_EQ(s.result, "win");
+    EXPECT_GT(s.beats, 100);
+    EXPECT_EQ(s.tiles_placed, s.beats);
+    EXPECT_EQ(s.landings, s.beats);
+    EXPECT_EQ(s.score, 5 * (s.beats - 1));
+    EXPECT_EQ(s.stars, 3);
+    EXPECT_EQ(s.diamonds, 4);
+    const int price = song.typeUnlock == "diamond" ? song.priceUnlock : 0;
+    EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
+    EXPECT_GE(s.max_sync_error_ms, 0.0);
+    EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
+    EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Splash", "Menu", "GamePlay"}));
+    EXPECT_EQ(s.menu_shown, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EverySong, ::testing::Range(0, static_cast<int>(catalogue_songs().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return catalogue_songs()[static_cast<std::size_t>(info.param)].Nameid;
+                         });
 
 TEST_F(AutoplayTest, MissesEndAsThePlayerChose) {
     struct Case {

@@ -3,12 +3,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -281,23 +283,71 @@ TEST_F(SongCatalogue, EverySongHasAWellFormedBeatMapThatEndsInsideItsAudio) {
     }
 }
 
-TEST_F(SongCatalogue, EveryBeatMapHasQuickAndSlowPassagesAndNoBeatTooCloseToTheNext) {
+// The smallest gap between two beats of every beat map; the smallest over the catalogue is the hardest passage.
+double closest_gap(const BeatMap& map) {
+    double closest = 1e9;
+    for (std::size_t i = 1; i < map.times.size(); ++i) closest = std::min(closest, map.times[i] - map.times[i - 1]);
+    return closest;
+}
+
+TEST_F(SongCatalogue, EveryBeatMapUsesBothSidewaysRangesOfTheTrackAndNoBeatTooCloseToTheNext) {
     for (const auto& s : songs) {
         const std::string nameid = s.value("Nameid", "");
         SCOPED_TRACE(nameid);
         const BeatMap map = parse_beat_map(read_bytes(k_assets / "songs" / (nameid + ".txt")));
         ASSERT_EQ(map.error, "");
-        bool quick = false, slow = false;
-        double closest = 1e9;
+        // As the track builder sees the times: parsed to float, compared in double. A beat at most 0.4 s after
+        // the one before keeps its tile near the middle; a later one may swing wide.
+        int narrow = 0, wide = 0;
         for (std::size_t i = 1; i < map.times.size(); ++i) {
-            const double gap = map.times[i] - map.times[i - 1];
-            quick = quick || gap <= 0.35 + 1e-9;
-            slow = slow || gap >= 0.5 - 1e-9;
-            closest = std::min(closest, gap);
+            const double before = static_cast<float>(map.times[i - 1]);
+            const double here = static_cast<float>(map.times[i]);
+            (before - here >= -0.4 ? narrow : wide) += 1;
         }
-        EXPECT_TRUE(quick) << "no gap of 0.35 s or less";
-        EXPECT_TRUE(slow) << "no gap of 0.5 s or more";
-        EXPECT_GE(closest, 0.25 - 1e-9) << "two beats too close for a hop";
+        EXPECT_GT(narrow, 0) << "no beat within 0.4 s of the one before";
+        EXPECT_GT(wide, 0) << "no beat more than 0.4 s after the one before";
+        EXPECT_GE(closest_gap(map), 0.25 - 1e-9) << "two beats too close for a hop";
+    }
+}
+
+TEST_F(SongCatalogue, EveryGenreHasSixSongsFromAnEasyOneToTheHardestPace) {
+    std::map<std::string, std::vector<double>> closest_by_genre;
+    for (const auto& s : songs) {
+        const BeatMap map = parse_beat_map(read_bytes(k_assets / "songs" / (s.value("Nameid", "") + ".txt")));
+        ASSERT_EQ(map.error, "") << s.value("Nameid", "");
+        closest_by_genre[s.value("typerSong", "")].push_back(closest_gap(map));
+    }
+    double hardest = 1e9;
+    for (const auto& [genre, closest] : closest_by_genre) {
+        SCOPED_TRACE(genre);
+        EXPECT_GE(closest.size(), 6u) << "a genre tab of six rows or more";
+        const double easiest = *std::max_element(closest.begin(), closest.end());
+        EXPECT_GE(easiest, 0.4 - 1e-9) << "no song whose every gap is 0.4 s or more";
+        hardest = std::min(hardest, *std::min_element(closest.begin(), closest.end()));
+    }
+    EXPECT_LE(hardest, 0.26) << "no song reaches the fastest pace";
+}
+
+TEST_F(SongCatalogue, EverySongLastsOneToTwoAndAHalfMinutesAndTheSongsStayUnder40MB) {
+    std::uintmax_t bytes = 0;
+    for (const auto& s : songs) {
+        const std::string nameid = s.value("Nameid", "");
+        SCOPED_TRACE(nameid);
+        const fs::path mp3 = k_assets / "songs" / (nameid + ".mp3");
+        const double length = mp3_seconds(read_bytes(mp3));
+        EXPECT_GE(length, 60.0);
+        EXPECT_LE(length, 150.0);
+    }
+    for (const auto& file : fs::directory_iterator(k_assets / "songs")) bytes += file.file_size();
+    EXPECT_LT(bytes, 40u * 1024 * 1024);
+}
+
+TEST_F(SongCatalogue, EverySongHasADiscPictureOfItsOwn) {
+    std::map<std::string, std::string> seen;  // picture bytes -> the song that has them
+    for (const auto& s : songs) {
+        const std::string nameid = s.value("Nameid", "");
+        const auto [it, fresh] = seen.emplace(read_bytes(k_assets / s.value("imgCD", "")), nameid);
+        EXPECT_TRUE(fresh) << nameid << " shows the same disc as " << it->second;
     }
 }
 
