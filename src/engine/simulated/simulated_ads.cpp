@@ -363,6 +363,8 @@ void SimulatedServices::load_interstitial(const std::string& placement, bool sho
 }
 
 void SimulatedServices::show_interstitial(const std::string& placement) {
+    // One card at a time; the ad stays loaded for a later show.
+    if (m_cards->showing()) return;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_loaded.find(placement);
@@ -372,7 +374,6 @@ void SimulatedServices::show_interstitial(const std::string& placement) {
         }
         it->second = false;  // one show per load, as the networks do
     }
-    if (m_cards->showing()) return;
     m_cards->show_interstitial("Interstitial", [this, placement] {
         std::shared_ptr<JavaProxy> listener;
         {
@@ -391,6 +392,7 @@ void SimulatedServices::load_exit_ad(float delay) {
 }
 
 void SimulatedServices::show_exit_ad() {
+    if (m_cards->showing()) return;
     {
         std::lock_guard lock(m_mutex);
         if (!m_exit_loaded) {
@@ -399,7 +401,6 @@ void SimulatedServices::show_exit_ad() {
         }
         m_exit_loaded = false;  // one show per load; the next back press quits
     }
-    if (m_cards->showing()) return;
     m_cards->show_interstitial("Before you go", [] {});
 }
 
@@ -431,6 +432,7 @@ void SimulatedServices::load_rewarded(bool show_when_loaded) {
 }
 
 void SimulatedServices::show_rewarded() {
+    if (m_cards->showing()) return;
     {
         std::lock_guard lock(m_mutex);
         if (!m_rewarded_loaded) {
@@ -439,7 +441,6 @@ void SimulatedServices::show_rewarded() {
         }
         m_rewarded_loaded = false;
     }
-    if (m_cards->showing()) return;
     m_cards->show_video("Rewarded video", m_config.rewarded_seconds, [this](bool finished) {
         std::shared_ptr<JavaProxy> listener;
         {

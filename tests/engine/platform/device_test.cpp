@@ -1,6 +1,12 @@
 // Device services: forced reachability, recorded and refused addresses, the opener's one-argument rule, quit.
 #include "engine/platform/device.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "../io/test_files.h"
@@ -56,6 +62,27 @@ TEST(Device, TheDesktopOpensTheStoresWebPageForAStoreAddress) {
     EXPECT_EQ(engine::system_address("market://details?id=com.tumbleroo.game"),
               "https://play.google.com/store/apps/details?id=com.tumbleroo.game");
     EXPECT_EQ(engine::system_address("https://tumbleroo.invalid/privacy"), "https://tumbleroo.invalid/privacy");
+}
+
+TEST(Device, TheSystemOpenerGetsTheStoresWebPageAsItsOneArgument) {
+    ScratchDir dir;
+    const auto seen = dir / "seen.txt";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << seen.string() << ".tmp' && mv '" << seen.string()
+               << ".tmp' '" << seen.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
+    const bool started = engine::open_with_system("market://details?id=com.tumbleroo.game");
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 200 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(seen);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1|https://play.google.com/store/apps/details?id=com.tumbleroo.game");
 }
 
 TEST(Device, ProgramGetsEachArgumentWholeWithoutAShell) {

@@ -117,12 +117,18 @@ TEST_F(SimulatedServicesTest, InterstitialsLoadOrFailBySettingAndShowOnceAsACard
     }
 }
 
-TEST_F(SimulatedServicesTest, TheExitAdShowsOncePerLoad) {
+TEST_F(SimulatedServicesTest, TheExitAdShowsOncePerLoadAndWaitsWhileAnotherCardIsUp) {
     engine::SimulatedServices services(hb.world(), instant());
     EXPECT_EQ(call(services, names.ads_class, "isExitAdLoaded"), JavaValue(false));
     call(services, names.ads_class, "loadExitAds", {services.current_activity()});
     services.settle();
     EXPECT_EQ(call(services, names.ads_class, "isExitAdLoaded"), JavaValue(true));
+    services.cards().show_interstitial("Other", [] {});
+    call(services, names.ads_class, "showExitAds", {services.current_activity()});
+    frame(services);
+    EXPECT_EQ(call(services, names.ads_class, "isExitAdLoaded"), JavaValue(true)) << "not spent under another card";
+    services.cards().close();
+    frame(services);
     call(services, names.ads_class, "showExitAds", {services.current_activity()});
     frame(services);
     EXPECT_TRUE(services.showing());
