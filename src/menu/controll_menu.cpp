@@ -64,7 +64,10 @@ void ControllMenu::on_enable() {
     countSong = static_cast<int>(db->dataConfig.dataSong.size());
     lastsong = lastMusic = db->dataConfig.lastSongPlay;
     loadLastSong(true);
-    if (contentEDM && contentEDM->child_count() == 0) {
+    // The first showing builds the rows. (Asking whether the "EDM" list is still empty would build every row
+    // again at each showing for a catalogue without an "EDM" song.)
+    if (!m_rows_built) {
+        m_rows_built = true;
         build_rows();
     } else {
         // The list in view shows the stars and best score the last game earned (not only the "EDM" one).

@@ -160,4 +160,5 @@ private:
     std::array<engine::SceneObject*, 5> views() const;
 
     std::vector<std::shared_ptr<engine::Sprite>> m_discs;  // by song index
+    bool m_rows_built = false;
 };

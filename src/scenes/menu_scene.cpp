@@ -402,7 +402,11 @@ SceneObject* build_loading_screen(MenuBuild& b, SceneObject* root, SceneObject* 
     SceneObject* loading = canvas_root(root, "LoadingGame", k_loading_order);
     SceneObject* panel = full_screen(loading, "Panel");
     image(panel, nullptr, palette::k_panel, true);
-    label(panel, "txt_title", "LOADING", {0.5f, 0.5f}, {0.0f, 90.0f}, {400.0f, 60.0f}, 44.0f, engine::k_white, true);
+    SceneObject* disc = element(panel, "img_disc", {0.5f, 0.5f}, {0.0f, 250.0f}, {200.0f, 200.0f});
+    auto* spin = disc->add_component<rota>();
+    spin->value = -2.0f;
+    label(panel, "txt_song", "", {0.5f, 0.5f}, {0.0f, 110.0f}, {480.0f, 50.0f}, 36.0f, engine::k_white, true);
+    label(panel, "txt_title", "LOADING", {0.5f, 0.5f}, {0.0f, 62.0f}, {400.0f, 40.0f}, 26.0f, palette::k_soft_text, true);
     const glm::vec2 bar{400.0f, 26.0f};
     SceneObject* back = element(panel, "bar_back", {0.5f, 0.5f}, {0.0f, 20.0f}, bar);
     image(back, b.pictures.box(bar), palette::k_ghost);
@@ -414,6 +418,8 @@ SceneObject* build_loading_screen(MenuBuild& b, SceneObject* root, SceneObject* 
     screen->txt_load = label(panel, "txt_load", "0%", {0.5f, 0.5f}, {0.0f, -36.0f}, {200.0f, 50.0f}, 36.0f,
                              palette::k_gold, true);
     screen->Scene_menu = menu_screen;
+    screen->img_disc = image(disc, nullptr, engine::k_white);
+    screen->txt_song = panel->find_child("txt_song")->get_component<Text>();
     loading->set_active(false);
     return loading;
 }

@@ -29,6 +29,9 @@ void Loading_GamePLay::check_song() {
     database* db = database::Instance.get();
     const baseSong* song = db ? db->find_song(db->dataConfig.lastSongPlay) : nullptr;
     if (!song) return;
+    if (txt_song) txt_song->set_text(song->nameSong);
+    if (ControllMenu* menu = ControllMenu::Instance.get(); menu && img_disc)
+        img_disc->sprite = menu->disc_picture(db->dataConfig.lastSongPlay);
     const std::string folder = engine::streaming_assets_path() + "/";
     m_map = engine::asset_loader().load_text(folder + song->Nameid + ".txt");
     m_audio = engine::asset_loader().load_audio_clip(folder + song->Nameid + ".mp3");

@@ -25,6 +25,9 @@ public:
     int count = 0;
     // Set once the "GamePlay" scene has been asked for in this app run.
     static inline bool isLoading = false;
+    // The song about to play, for the player to see while the bar fills (optional).
+    engine::Text* txt_song = nullptr;
+    engine::Image* img_disc = nullptr;
 
     static constexpr int k_steps = 20;
     static constexpr float k_step_seconds = 0.1f;

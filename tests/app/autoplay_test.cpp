@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,28 @@ TEST_F(AutoplayTest, ASongUnlockedByVideoIsPlayedAndWithoutVideosItStaysLocked) 
     EXPECT_EQ(watched.summary.result, "win");
     EXPECT_EQ(watched.summary.menu_shown, 2);
     EXPECT_EQ(nlohmann::json::parse(watched.stored_record)["dataSong"][3]["unlock"], true);
+}
+
+TEST_F(AutoplayTest, ASongFarDownALongListIsScrolledToAndPlayed) {
+    // Twelve songs in one genre: the last rows start below the screen.
+    const std::filesystem::path catalogue_dir = dir / "catalogue";
+    std::filesystem::create_directories(catalogue_dir);
+    nlohmann::json songs = nlohmann::json::array();
+    const std::vector<baseSong> demo = catalogue::read_songs(catalogue::catalogue_path() + "/" + catalogue::k_songs_file);
+    for (int i = 0; i < 12; ++i) {
+        const baseSong& borrowed = demo[static_cast<std::size_t>(i) % demo.size()];
+        songs.push_back({{"nameSong", "Song " + std::to_string(i)}, {"id", i}, {"typeUnlock", ""},
+                         {"imgCD", borrowed.imgCD}, {"Nameid", borrowed.Nameid}, {"typerSong", "KPOP"}});
+    }
+    std::ofstream(catalogue_dir / catalogue::k_songs_file) << songs.dump();
+    std::filesystem::copy_file(catalogue::catalogue_path() + "/" + catalogue::k_balls_file,
+                               catalogue_dir / catalogue::k_balls_file);
+    catalogue::set_catalogue_path(catalogue_dir.string());
+    PlayedRun run = play({11, std::nullopt, false}, dir / "data");
+    catalogue::set_catalogue_path("");
+    EXPECT_EQ(run.summary.result, "win");
+    EXPECT_EQ(run.summary.nameid, demo[11 % demo.size()].Nameid);
+    EXPECT_EQ(nlohmann::json::parse(run.stored_record)["lastSongPlay"], 11);
 }
 
 TEST_F(AutoplayTest, TheAutoplayerBuysAndChoosesTheBallAskedFor) {

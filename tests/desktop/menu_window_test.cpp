@@ -191,6 +191,7 @@ TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
         backend->frame();
     }
     backend->frame();
+    if (const char* keep = std::getenv("TUMBLEROO_SCROLLED_SHOT")) backend->save_screenshot(keep);
     ASSERT_NE(song, nullptr);
     ASSERT_TRUE(song->btnType[0]->active_in_hierarchy());
     click(centre(song->btnType[0]));

@@ -110,6 +110,7 @@ TEST_F(SongList, UnlikingASongLikedTwiceRemovesOnlyItsFirstPlace) {
 }
 
 TEST_F(SongList, ShowingTheMenuAgainAfterAGameAddsNoRowsOrFavouritesAndRedrawsTheShownList) {
+    songs(menu_test::free_songs({"US", "KPOP", "VPOP"}));  // no "EDM" song
     stored_record({{"dataSong", song_records({{{"like", true}}})}});
     start();
     tap(row(menu().contentUS, 0)->btnType[0]);
@@ -125,7 +126,8 @@ TEST_F(SongList, ShowingTheMenuAgainAfterAGameAddsNoRowsOrFavouritesAndRedrawsTh
     EXPECT_TRUE(shown(menu().BG));
     EXPECT_FALSE(shown(Game_Manager::Instance()->GamePlay));
     EXPECT_EQ(indexes(menu().contentUS), std::vector<int>{0});
-    EXPECT_EQ(indexes(menu().contentEDM), std::vector<int>{2});
+    EXPECT_EQ(indexes(menu().contentVPOP), std::vector<int>{2});
+    EXPECT_TRUE(indexes(menu().contentEDM).empty());
     EXPECT_EQ(database::Instance->listFavorite, std::vector<int>{0});
     thanhSong* r = row(menu().contentUS, 0);
     EXPECT_EQ(r->txt_highscore->text(), "321");

@@ -161,11 +161,17 @@ TEST_F(SongRow, ThePreviewOnTheDiscMovesTheMusicAndTheFrameToItsSong) {
 }
 
 TEST_F(SongRow, MusicMovedToASongOfAHiddenListClearsTheShownRowsAndPlaysIt) {
+    stored_record({{"dataSong", song_records({{{"like", true}}})}});
     start();
+    tap_tab("LIKED");  // song 0's favourite row, current, then hidden again
+    thanhSong* favourite = row(menu().contentFavorite, 0);
+    ASSERT_TRUE(shown(favourite->imgKhung));
+    tap_tab("US");
     ASSERT_TRUE(shown(us(0)->imgKhung));
     menu().swapMusic(3);  // an "EDM" song: its list is not shown
     step();
     EXPECT_FALSE(us(0)->imgKhung->object()->active_self());
+    EXPECT_TRUE(favourite->imgKhung->object()->active_self()) << "a hidden list keeps its marks until redrawn";
     EXPECT_EQ(menu().txtLastSong->text(), "Song 3");
     EXPECT_EQ(music(), menu_test::k_demo[3]);
     EXPECT_TRUE(menu().audioBG->is_playing());
