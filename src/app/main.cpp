@@ -7,6 +7,7 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/headless_run.h"
+#include "app/import_run.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
+    if (options->import_file) return run_import(*options);
     if (options->headless) return run_headless(*options);
 #if TUMBLEROO_HAS_DESKTOP
     if (auto code = run_window(*options)) return *code;
