@@ -13,6 +13,9 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
                                               "the autoplayer steers away from tile K once");
     miss->check(CLI::NonNegativeNumber);
     cli.add_flag("--decline", o.decline, "after a miss, decline the revival video");
+    cli.add_option_function<int>("--ball", [&](int b) { o.ball = b; },
+                                 "the autoplayer buys (if it can) and chooses ball B in the shop first")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option_function<unsigned>("--seed", [&](unsigned s) { o.seed = s; }, "seed of the random source");
     cli.add_option_function<std::string>("--data-dir", [&](const std::string& d) { o.data_dir = d; },
                                          "folder of the player's progress");

@@ -10,6 +10,7 @@ struct AppOptions {
     int song = 0;
     std::optional<int> miss;  // the autoplayer steers away from this tile once
     bool decline = false;     // after a miss: decline the revival video
+    std::optional<int> ball;  // the autoplayer buys (if it can) and chooses this ball before playing
     std::optional<unsigned> seed;  // headless runs default to 1; a window plays with a fresh seed
     std::optional<std::string> data_dir;
     float fps = 50.0f;

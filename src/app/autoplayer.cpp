@@ -1,4 +1,4 @@
-// The autoplayer: a small state machine over the play screen, acting only through touches.
+// The autoplayer's play: a small state machine over the play screen, acting only through touches.
 #include "app/autoplayer.h"
 
 #include <algorithm>
@@ -18,6 +18,9 @@
 #include "gameplay/game_manager.h"
 #include "ingame_ui/end_game_manager.h"
 #include "ingame_ui/game_ui.h"
+#include "menu/controll_menu.h"
+#include "engine/ui/text.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -55,11 +58,16 @@ std::string AutoplaySummary::to_json() const {
     j["frames"] = frames;
     j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
     j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
+    j["scenes_loaded"] = scenes_loaded;
+    j["menu_shown"] = menu_shown;
     return j.dump();
 }
 
 Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan)
-    : m_world(world), m_touches(touches), m_plan(plan) {}
+    : m_world(world), m_touches(touches), m_plan(plan) {
+    m_shop_done = !m_plan.ball.has_value();
+    observe_scenes_and_menu();  // the app has started on its first scene already
+}
 
 void Autoplayer::stuck(std::string why) {
     m_stuck_reason = std::move(why);
@@ -76,34 +84,69 @@ void Autoplayer::tap_button(engine::SceneObject* holder, engine::SceneObject* sk
     engine::Button* button = find_button(holder, skip);
     if (!button) return;
     lift();
-    m_tap_at = engine::UiEvents::screen_center_of(*button->object());
-    m_touches.finger_down(m_tap_at);
-    m_tap_frames = 1;  // released next frame: a click is a press and a release over the button
+    const glm::vec2 at = engine::UiEvents::screen_center_of(*button->object());
+    m_touches.finger_down(at);
+    m_script.push_back({TouchStep::Up, at});  // released next frame: a click is a press and a release over it
 }
 
 void Autoplayer::after_frame() {
     ++m_frames;
+    observe_scenes_and_menu();
     if (finished()) return;
-    if (m_tap_frames > 0) {
-        --m_tap_frames;
-        m_touches.finger_up(m_tap_at);
+    if (!m_script.empty()) {
+        const TouchStep step = m_script.front();
+        m_script.pop_front();
+        switch (step.kind) {
+            case TouchStep::Down: m_touches.finger_down(step.at); break;
+            case TouchStep::Move: m_touches.finger_move(step.at); break;
+            case TouchStep::Up: m_touches.finger_up(step.at); break;
+            case TouchStep::Hold: break;
+        }
         return;
     }
+    if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
+    switch (m_phase) {
+        case Phase::Menu: return walk_menu();
+        case Phase::Loading:
+            if (gameplay_loaded(m_world)) {
+                Game_Manager* gm = Game_Manager::Instance();
+                if (gm && shown(gm->GamePlay)) {
+                    m_phase = Phase::WaitForStart;
+                    m_wait_frames = 0;
+                    return;
+                }
+            }
+            if (ControllMenu* menu = ControllMenu::Instance.get(); menu && !shown(menu->LoadingGame) &&
+                                                                   shown(menu->panelOutOF))
+                return stuck("the menu says: " + (menu->txtoutof ? menu->txtoutof->text() : std::string()));
+            return;
+        case Phase::BackToMenu:
+            if (m_menu_was_shown) m_phase = Phase::Done;
+            return;
+        default: return play_frame();
+    }
+}
+
+void Autoplayer::play_frame() {
     Game_Manager* gm = Game_Manager::Instance();
     Game_UI* ui = Game_UI::Instance();
     if (!gm || !ui) return stuck("the play screen is not there");
     observe_touchdowns();
 
     if (shown(ui->pn_endgame)) {
-        // The results book the stars when the count-up has ended: stay until then, and a second more.
+        // The results book the stars when the count-up has ended: stay until then, and a second more; then
+        // back to the menu.
         lift();
         m_phase = Phase::Results;
+        m_reached_results = true;
         EndGame_Manager* results = EndGame_Manager::Instance();
-        if (results && results->score >= ui->Score && ++m_results_frames > k_results_settle_frames)
-            m_phase = Phase::Done;
+        if (results && results->score >= ui->Score && ++m_results_frames > k_results_settle_frames) {
+            m_phase = Phase::BackToMenu;
+            m_wait_frames = 0;
+            tap_button(ui->pn_endgame->find_child("btn_menu"));
+        }
         return;
     }
-    if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
 
     auto state = gm->gamestate;
     switch (m_phase) {
@@ -225,21 +268,23 @@ AutoplaySummary Autoplayer::summary() const {
     s.song = m_plan.song;
     if (database::Instance)
         if (const baseSong* song = database::Instance->find_song(m_plan.song)) s.nameid = song->Nameid;
-    if (Game_Manager* gm = Game_Manager::Instance()) {
+    if (Game_Manager* gm = gameplay_loaded(m_world) ? Game_Manager::Instance() : nullptr) {
         s.beats = static_cast<int>(gm->nodes.size());
         for (auto& n : gm->nodes) s.tiles_placed += n.hop ? 1 : 0;
         s.stars = gm->count_star;
         s.diamonds = gm->count_dimond;
     }
-    if (Game_UI* ui = Game_UI::Instance()) s.score = ui->Score;
+    if (Game_UI* ui = gameplay_loaded(m_world) ? Game_UI::Instance() : nullptr) s.score = ui->Score;
     if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
     s.landings = m_landings;
-    s.result = m_won && reached_results() ? "win" : "fail";
+    s.result = locked() ? "locked" : m_won && reached_results() ? "win" : "fail";
     s.revivals = m_revivals;
     s.max_sync_error_ms = m_max_error;
     s.mean_sync_error_ms = m_errors ? m_sum_error / m_errors : 0.0;
     s.frames = m_frames;
     s.sim_seconds = m_world.time.unscaled_time;
     s.wall_ms = m_wall_ms;
+    s.scenes_loaded = m_scenes_loaded;
+    s.menu_shown = m_menu_shown;
     return s;
 }

@@ -1,9 +1,12 @@
-// The built-in autoplayer: plays one song through real touches — taps the panels' buttons and drags to keep
-// the ball over the next tile — and measures how close every touchdown comes to its beat.
+// The built-in autoplayer: walks the menu to the song (opens its tab, scrolls to its row, unlocks it when it
+// can, starts it), plays it through real touches — taps the panels' buttons and drags to keep the ball over
+// the next tile — measures how close every touchdown comes to its beat, and goes back to the menu.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -12,12 +15,15 @@
 namespace engine {
 class World;
 class SceneObject;
+class Button;
+class ScrollList;
 }  // namespace engine
 
 struct AutoplayPlan {
     int song = 0;
     std::optional<int> miss;  // steer away from this tile once
     bool decline = false;     // after the miss, decline the revival
+    std::optional<int> ball;  // buy (if it can) and choose this ball in the shop before playing
 };
 
 struct AutoplaySummary {
@@ -30,13 +36,15 @@ struct AutoplaySummary {
     int stars = 0;
     int diamonds = 0;
     int diamonds_total = 0;
-    std::string result = "fail";
+    std::string result = "fail";  // "win", "fail", or "locked" when the song could not be unlocked
     int revivals = 0;
     double max_sync_error_ms = 0.0;
     double mean_sync_error_ms = 0.0;
     long long frames = 0;
     double sim_seconds = 0.0;
     double wall_ms = 0.0;
+    std::vector<std::string> scenes_loaded;  // scene names in load order
+    int menu_shown = 0;                      // times the menu was shown
 
     // One JSON object, keys in this order.
     std::string to_json() const;
@@ -48,16 +56,51 @@ public:
 
     // Call once per frame, after the frame has run: observes the game and queues the next frame's touches.
     void after_frame();
-    // The results panel has opened and finished counting (or the run cannot go on).
-    bool finished() const { return m_phase == Phase::Done || m_phase == Phase::Stuck; }
-    bool reached_results() const { return m_phase == Phase::Done; }
+    // Back in the menu after the results (or the song is locked, or the run cannot go on).
+    bool finished() const { return m_phase == Phase::Done || m_phase == Phase::Locked || m_phase == Phase::Stuck; }
+    bool reached_results() const { return m_reached_results; }
+    bool locked() const { return m_phase == Phase::Locked; }
     const std::string& stuck_reason() const { return m_stuck_reason; }
     AutoplaySummary summary() const;
     void set_wall_ms(double ms) { m_wall_ms = ms; }
 
 private:
-    enum class Phase { WaitForStart, Tapping, Playing, Fallen, Results, Done, Stuck };
+    enum class Phase {
+        Menu,          // walking the menu: shop, tab, row, unlock, play
+        Loading,       // the loading screen counts; the play area comes up
+        WaitForStart,
+        Tapping,
+        Playing,
+        Fallen,
+        Results,
+        BackToMenu,
+        Done,
+        Locked,
+        Stuck
+    };
+    enum class MenuStep { Shop, Tab, Row, Unlocking, Play };
 
+    // One scripted touch event, delivered in its own frame.
+    struct TouchStep {
+        enum Kind { Down, Move, Up, Hold } kind;
+        glm::vec2 at;
+    };
+
+    // Menu walk (autoplayer_menu.cpp).
+    void walk_menu();
+    bool walk_shop();
+    void walk_row();
+    // Scrolls `list` (real drags) until `target` sits inside `band` (screen pixels, y range); true once it does.
+    bool scroll_into_view(engine::ScrollList& list, engine::SceneObject& target, glm::vec2 band);
+    // Taps the button on `holder` when a tap on its centre would press it; false otherwise.
+    bool tap(engine::SceneObject* holder);
+    // Closes the message panels; true when one was open.
+    bool close_panels();
+    void observe_scenes_and_menu();
+    void locked_out();
+
+    // Play.
+    void play_frame();
     void tap_button(engine::SceneObject* holder, engine::SceneObject* skip = nullptr);
     void steer();
     void lift();
@@ -67,17 +110,23 @@ private:
     engine::World& m_world;
     TouchSink& m_touches;
     AutoplayPlan m_plan;
-    Phase m_phase = Phase::WaitForStart;
+    Phase m_phase = Phase::Menu;
+    MenuStep m_menu_step = MenuStep::Shop;
     std::string m_stuck_reason;
+    std::deque<TouchStep> m_script;
+    int m_settle_frames = 0;  // frames to let the menu settle before the next look
+    int m_unlock_wait = 0;
+    bool m_shop_done = false;
+    bool m_shop_opened = false;
+    bool m_ball_bought = false;
 
     bool m_finger_down = false;
     glm::vec2 m_finger{0.0f};
     int m_wiggle = 1;
-    int m_tap_frames = 0;  // frames left in a tap (down, then up)
-    glm::vec2 m_tap_at{0.0f};
     bool m_missed = false;
     bool m_answered_offer = false;
     bool m_won = false;
+    bool m_reached_results = false;
     int m_revivals = 0;
     int m_landings = 0;
     int m_last_score = 0;
@@ -90,4 +139,9 @@ private:
     int m_errors = 0;
     long long m_frames = 0;
     double m_wall_ms = 0.0;
+
+    const void* m_last_scene = nullptr;
+    std::vector<std::string> m_scenes_loaded;
+    bool m_menu_was_shown = false;
+    int m_menu_shown = 0;
 };

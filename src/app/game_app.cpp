@@ -28,8 +28,7 @@ void GameApp::start(engine::World& world) {
     // The data holder exists before any menu or game object reads the record.
     engine::SceneObject* holder = world.create_object("database");
     holder->add_component<database>();
-    if (database::Instance) database::Instance->dataConfig.lastSongPlay = m_options.song;
-    world.load_scene_now(k_gameplay_scene);
+    world.load_scene_now(k_menu_build_index);
 }
 
 void GameApp::quit(engine::World& world) {

@@ -17,7 +17,7 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
-    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline});
+    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball});
     while (!player.finished()) {
         hb.step();
         player.after_frame();

@@ -13,6 +13,7 @@
 #include "engine/io/log.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
 #include "engine/desktop/audio/sdl_audio_output.h"
@@ -41,8 +42,8 @@ int run_headless(const AppOptions& options) {
 }
 
 #if TUMBLEROO_HAS_DESKTOP
-double song_time() {
-    Game_Manager* gm = Game_Manager::Instance();
+double song_time(const engine::World& world) {
+    Game_Manager* gm = gameplay_loaded(world) ? Game_Manager::Instance() : nullptr;
     return gm && gm->audio ? gm->audio->time() : 0.0;
 }
 
@@ -77,7 +78,7 @@ std::optional<int> run_window(const AppOptions& options) {
     app.start(desk.world());
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
-    if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline});
+    if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball});
     bool summary_printed = false;
     while (desk.frame()) {
         if (player) {
@@ -88,7 +89,7 @@ std::optional<int> run_window(const AppOptions& options) {
                 summary_printed = true;
             }
         }
-        if (options.screenshot && song_time() >= options.screenshot_at) {
+        if (options.screenshot && song_time(desk.world()) >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
             app.quit(desk.world());
             return ok ? 0 : 1;

@@ -20,12 +20,19 @@ std::string ReadDataSong::song_file(const std::string& FileName) {
     return std::filesystem::exists(own, ec) ? own.string() : shipped;
 }
 
-void ReadDataSong::on_start() { Instance = this; }
+void ReadDataSong::on_create() { Instance = this; }
+
+void ReadDataSong::on_destroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
 
 void ReadDataSong::ClipCurrent(const std::string& FileName, engine::AudioPlayer* Aud, bool Isplay) {
     if (Aud) Aud->stop();
-    start_routine(GetAudioClip(song_file(FileName + ".mp3"),
-                               engine::Handle<engine::AudioPlayer>(Aud), Isplay));
+    // Only the newest song may reach the player: an older load still under way is dropped, so quick changes
+    // of the preview never end on a song that was left behind.
+    stop_routine("GetAudioClip");
+    start_routine(GetAudioClip(song_file(FileName + ".mp3"), engine::Handle<engine::AudioPlayer>(Aud), Isplay),
+                  "GetAudioClip");
 }
 
 engine::Routine ReadDataSong::GetAudioClip(std::string url, engine::Handle<engine::AudioPlayer> Aud, bool Isplay) {

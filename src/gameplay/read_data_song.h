@@ -13,7 +13,7 @@ class AudioPlayer;
 
 class ReadDataSong : public engine::ComponentOf<ReadDataSong> {
 public:
-    // The instance, stored on its first frame; null before that and once it is destroyed.
+    // The instance, stored at creation (so the menu's first showing can use it); null once it is destroyed.
     static inline engine::Handle<ReadDataSong> Instance;
 
     // The songs folder + "/" + FileName + ".txt".
@@ -24,9 +24,11 @@ public:
 
     // Stops Aud, then loads FileName + ".mp3" from the songs folder into it; plays it when Isplay, else
     // leaves it paused at the start of the new clip. A song that cannot be loaded leaves the previous clip.
+    // A newer call drops a load still under way.
     void ClipCurrent(const std::string& FileName, engine::AudioPlayer* Aud, bool Isplay);
-    // The routine behind ClipCurrent. Two of them aimed at one player both finish; the last sets the clip.
+    // The routine behind ClipCurrent.
     engine::Routine GetAudioClip(std::string url, engine::Handle<engine::AudioPlayer> Aud, bool Isplay);
 
-    void on_start() override;
+    void on_create() override;
+    void on_destroy() override;
 };

@@ -142,15 +142,12 @@ void Game_UI::No_revival() {
 void Game_UI::Back_menu() {
     Game_Manager* manager = Game_Manager::Instance();
     if (manager && manager->GamePlay) manager->GamePlay->set_active(false);
-    show(pn_endgame, false);
     if (ControllMenu::Instance) {
         ControllMenu::Instance->object()->set_active(true);
-    } else if (manager && manager->GamePlay) {
-        // A build without the menu: rather than a blank screen, the play area comes back as the loading
-        // screen would bring it, ready for the next tap.
-        engine::log::warning("Game_UI: no menu to go back to; the song is ready again");
-        manager->GamePlay->set_active(true);
+    } else {
+        engine::log::error("Game_UI: no menu to go back to");
     }
+    show(pn_endgame, false);
 }
 
 void Game_UI::Restart() {

@@ -1,10 +1,362 @@
-// The menu controller's start: it becomes the instance and keeps the menu across scene loads.
+// The menu controller: showing the menu, the genre and favourites lists, the tab bar, the current song and
+// its music, the totals, the message panel, the stamina counter, the rewards and the small handlers.
 #include "menu/controll_menu.h"
 
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "data/database.h"
+#include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/io/asset_loader.h"
+#include "engine/io/log.h"
+#include "engine/platform/device.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
+#include "gameplay/beat_map.h"
+#include "gameplay/read_data_song.h"
+#include "menu/my_song_disc.h"
+#include "menu/thanh_song.h"
+
+namespace {
+
+void show(engine::SceneObject* o, bool shown) {
+    if (o) o->set_active(shown);
+}
+
+bool active(const engine::SceneObject* o) { return o && o->active_self(); }
+bool active_in_scene(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
+
+void set_text(engine::Text* t, std::string value) {
+    if (t) t->set_text(std::move(value));
+}
+
+// The rows of a list container (children carrying a song row).
+template <class Visit>
+void for_each_row(engine::SceneObject* content, Visit visit) {
+    if (!content) return;
+    for (auto& child : content->children())
+        if (auto* row = child->get_component<thanhSong>(); row && !child->is_destroy_pending()) visit(*row);
+}
+
+}  // namespace
 
 void ControllMenu::on_create() {
     Instance = this;
-    world().keep_across_loads(object());
+    world().keep_across_loads(ZedurorGame ? ZedurorGame : object());
+    register_call("runtime", [this] { runtime(); });
+}
+
+void ControllMenu::on_destroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void ControllMenu::on_enable() {
+    show(BG, true);
+    database* db = database::Instance.get();
+    if (!db) {
+        engine::log::error("ControllMenu: no player data holder; the menu stays empty");
+        return;
+    }
+    countSong = static_cast<int>(db->dataConfig.dataSong.size());
+    lastsong = lastMusic = db->dataConfig.lastSongPlay;
+    loadLastSong(true);
+    if (contentEDM && contentEDM->child_count() == 0) {
+        build_rows();
+    } else if (active_in_scene(contentEDM)) {
+        for_each_row(contentEDM, [](thanhSong& row) {
+            row.checkKhung();
+            row.checkFavorite();
+            row.checkStar();
+            engine::log::info("zzz" + row.object()->name());
+        });
+    }
+    changeTextDiamond();
+    set_text(txtAllStar, std::to_string(db->dataConfig.allstar));
+}
+
+void ControllMenu::build_rows() {
+    database* db = database::Instance.get();
+    for (int i = 0; i < countSong; ++i) {
+        const DataSongBase& e = db->dataConfig.dataSong[static_cast<std::size_t>(i)];
+        engine::SceneObject* content = e.typersong == "US"     ? contentUS
+                                       : e.typersong == "KPOP" ? contentKPOP
+                                       : e.typersong == "EDM"  ? contentEDM
+                                       : e.typersong == "VPOP" ? contentVPOP
+                                                               : nullptr;
+        if (!content) continue;
+        // A record may hold songs a shrunken catalogue no longer has: they have nothing to show or play.
+        if (!db->find_song(e.id)) {
+            engine::log::warning(fmt::format("ControllMenu: song {} is not in the catalogue; no row", e.id));
+            continue;
+        }
+        add_row(content, e.id);
+        if (e.like) db->listFavorite.push_back(i);
+    }
+    for (const DataSongBase& e : db->mySongs.records) {
+        add_row(contentMySongs, e.id);
+        if (e.like) db->listFavorite.push_back(e.id);
+    }
+}
+
+void ControllMenu::add_my_song_row(int index) {
+    if (contentMySongs && contentMySongs->child_count() > 0) add_row(contentMySongs, index);
+}
+
+thanhSong* ControllMenu::add_row(engine::SceneObject* content, int index) {
+    if (!thanhSongTemplate || !content) return nullptr;
+    engine::SceneObject* copy = world().instantiate(*thanhSongTemplate->object(), content);
+    copy->set_name(fmt::format("thanhSong {}", index));
+    auto* row = copy->get_component<thanhSong>();
+    row->indexSong = index;
+    copy->set_active(true);
+    return row;
+}
+
+void ControllMenu::refresh_rows(engine::SceneObject* content) {
+    for_each_row(content, [](thanhSong& row) {
+        row.checkKhung();
+        row.checkFavorite();
+        row.checkStar();
+    });
+}
+
+void ControllMenu::loadLastSong(bool IsPlay) {
+    database* db = database::Instance.get();
+    const baseSong* song = db ? db->find_song(lastsong) : nullptr;
+    if (!song) {
+        engine::log::error(fmt::format("ControllMenu: song {} is not in the catalogue", lastsong));
+        return;
+    }
+    set_text(txtLastSong, song->nameSong);
+    if (cd) cd->sprite = disc_picture(*song);
+    SetSongplay(lastsong, IsPlay);
+}
+
+void ControllMenu::SetSongplay(int index, bool Isplay) {
+    database* db = database::Instance.get();
+    const baseSong* song = db ? db->find_song(index) : nullptr;
+    ReadDataSong* reader = ReadDataSong::Instance.get();
+    if (!song || !reader) {
+        engine::log::error(fmt::format("ControllMenu: cannot set the menu music to song {}", index));
+        return;
+    }
+    reader->ClipCurrent(song->Nameid, audioBG, Isplay);
+}
+
+void ControllMenu::clickPlay() {
+    show(LoadingGame, true);
+    if (audioBG) audioBG->pause();
+}
+
+std::array<engine::SceneObject*, 6> ControllMenu::views() const {
+    return {ObjFavorite, ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs, ObjMySongs};
+}
+
+void ControllMenu::choose_genre(engine::SceneObject* view, engine::SceneObject* line, engine::SceneObject* content) {
+    if (active(view)) return;
+    for (engine::SceneObject* other : views()) {
+        if (other != view && active(other)) {
+            Set_FalseScrollView();
+            break;
+        }
+    }
+    show(view, true);
+    show(line, true);
+    if (active_in_scene(content)) refresh_rows(content);
+}
+
+void ControllMenu::clickUSSongs() { choose_genre(ObjUSSongs, lineUSSongs, contentUS); }
+void ControllMenu::clickKPOPSongs() { choose_genre(ObjKPOPSongs, lineKPOPSongs, contentKPOP); }
+void ControllMenu::clickEDMSongs() { choose_genre(ObjEDMSongs, lineEDMSongs, contentEDM); }
+void ControllMenu::clickVPOPSongs() { choose_genre(ObjVPOPSongs, lineVPOPSongs, contentVPOP); }
+void ControllMenu::clickMySongs() { choose_genre(ObjMySongs, lineMySongs, contentMySongs); }
+
+void ControllMenu::clickFavorite() {
+    if (active(ObjFavorite)) return;
+    for (engine::SceneObject* genre : {ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs, ObjMySongs}) {
+        if (active(genre)) {
+            Set_FalseScrollView();
+            break;
+        }
+    }
+    show(lineFavorite, true);
+    show(ObjFavorite, true);
+    if (!contentFavorite) return;
+    for (auto& child : contentFavorite->children()) {
+        // Hidden at once so the list no longer counts it; removed at the end of the frame.
+        child->set_active(false);
+        world().destroy(child.get());
+    }
+    database* db = database::Instance.get();
+    if (!db) return;
+    for (int index : db->listFavorite) {
+        if (thanhSong* row = add_row(contentFavorite, index)) row->object()->local_scale = glm::vec3(1.0f);
+    }
+}
+
+void ControllMenu::Set_FalseScrollView() {
+    for (engine::SceneObject* view : views()) show(view, false);
+    for (engine::SceneObject* line :
+         {lineFavorite, lineUSSongs, lineKPOPSongs, lineEDMSongs, lineVPOPSongs, lineMySongs})
+        show(line, false);
+}
+
+void ControllMenu::ScrollViewUpdate() {
+    auto* bar = MenuBt ? MenuBt->get_component<engine::UiRect>() : nullptr;
+    auto* pinned = PosMenu ? PosMenu->get_component<engine::UiRect>() : nullptr;
+    auto* resting = PosDefault ? PosDefault->get_component<engine::UiRect>() : nullptr;
+    if (!bar || !pinned || !resting) return;
+    // Only the vertical axis moves: the bar stays centred where it is.
+    auto pin = [&] {
+        const glm::vec2 at = bar->canvas_pivot();
+        bar->set_canvas_pivot({at.x, pinned->canvas_pivot().y});
+        show(groundmenu, true);
+    };
+    if (bar->canvas_pivot().y >= pinned->canvas_pivot().y) pin();
+    if (bar->anchored_position.y >= resting->anchored_position.y) {
+        bar->anchored_position.y = resting->anchored_position.y;
+        show(groundmenu, false);
+    } else {
+        pin();
+    }
+}
+
+void ControllMenu::showPanel(engine::SceneObject* panel) {
+    if (panel) panel->set_active(!panel->active_in_hierarchy());
+}
+
+void ControllMenu::changeTextDiamond() {
+    if (database* db = database::Instance.get()) set_text(txtDiamond, std::to_string(db->dataConfig.diamond));
+}
+
+void ControllMenu::OnChangedMenu(engine::ScrollList* /*RECT*/) {}
+void ControllMenu::SetWidthScroll(int /*Count*/) {}
+
+void ControllMenu::swapMusic(int index) {
+    for (engine::SceneObject* content :
+         {contentKPOP, contentUS, contentEDM, contentFavorite, contentVPOP, contentMySongs}) {
+        if (!active_in_scene(content)) continue;
+        for_each_row(content, [this](thanhSong& row) {
+            if (row.indexSong == lastMusic) row.offbtnPlay();
+        });
+    }
+    lastMusic = index;
+    database* db = database::Instance.get();
+    if (const baseSong* song = db ? db->find_song(index) : nullptr) {
+        set_text(txtLastSong, song->nameSong);
+        if (cd) cd->sprite = disc_picture(*song);
+    }
+    SetSongplay(index, true);
+}
+
+engine::Routine ControllMenu::ReadTextFile(std::string name) {
+    auto request = engine::asset_loader().load_text(ReadDataSong::song_file(name));
+    co_await engine::wait_load(request);
+    if (!request->ok()) {
+        engine::log::error("ControllMenu: " + name + ": " + request->error());
+        co_return;
+    }
+    // The same reading as the play screen's, so the menu and the game agree on every map.
+    BeatMap map = parse_beat_map(request->text(), name);
+    if (!map.ok()) {
+        engine::log::error("ControllMenu: " + map.error);
+        co_return;
+    }
+    nodes = std::move(map.times);
+}
+
+void ControllMenu::Cd_animBeat() {}
+void ControllMenu::TimeoutGame() {}
+void ControllMenu::TimeInGame() {}
+
+void ControllMenu::CounterTimeStamina() { invoke("runtime", 1.0f); }
+
+std::string ControllMenu::stamina_text(int seconds) {
+    const int minutes = seconds / 60;
+    const int rest = seconds % 60;
+    return fmt::format("{}{} : {}{}", seconds < 600 ? "0" : "", minutes, rest <= 9 ? "0" : "", rest);
+}
+
+void ControllMenu::runtime() {
+    if (!RunTime) return;
+    if (timecurrent <= 0) {
+        timecurrent = k_stamina_period;
+        if (database* db = database::Instance.get()) ++db->dataConfig.stamina;
+    }
+    --timecurrent;
+    set_text(txtTimeStamina, stamina_text(timecurrent));
+    invoke("runtime", 1.0f);
+}
+
+void ControllMenu::ADS_dimond() {
+    engine::RewardedAds& ads = engine::rewarded_ads();
+    if (!ads.is_ready(k_rewarded_placement)) {
+        show(pn_noINternet, true);
+        return;
+    }
+    engine::Handle<ControllMenu> self(this);
+    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
+        if (ControllMenu* menu = self.get()) menu->HandleShowResult(result);
+    });
+}
+
+void ControllMenu::HandleShowResult(engine::RewardedResult /*result*/) {
+    // Every result pays: a video that was skipped or failed still gives the diamonds.
+    if (database* db = database::Instance.get()) db->dataConfig.diamond += 10;
+    changeTextDiamond();
+}
+
+void ControllMenu::clickReward() {
+    if (!engine::is_network_reachable()) {
+        show_message("Internet connection error!");
+        return;
+    }
+    engine::RewardedAds& ads = engine::rewarded_ads();
+    if (!ads.is_ready(k_rewarded_placement)) {
+        show(pn_noINternet, true);
+        return;
+    }
+    engine::Handle<ControllMenu> self(this);
+    ads.show(k_rewarded_placement, [self](engine::RewardedResult result) {
+        ControllMenu* menu = self.get();
+        if (!menu) return;
+        if (result == engine::RewardedResult::Finished) menu->HandlediamondComplete();
+        if (result == engine::RewardedResult::Failed) menu->HandlediamondFail();
+    });
+}
+
+void ControllMenu::HandlediamondComplete() {
+    world().time.time_scale = 1.0f;
+    if (database* db = database::Instance.get()) db->dataConfig.diamond += 10;
+    changeTextDiamond();
+}
+
+void ControllMenu::HandlediamondFail() { show_message("Watch ads Failed!"); }
+
+void ControllMenu::clickRank() { show_message("Coming Soon"); }
+
+void ControllMenu::QuitGame() { engine::request_quit(); }
+
+void ControllMenu::EnterUi(engine::SceneObject* tranf) {
+    if (tranf) tranf->local_scale = glm::vec3(1.0f);
+}
+
+void ControllMenu::ExitUi(engine::SceneObject* tranf) {
+    if (tranf) tranf->local_scale = glm::vec3(0.9f);
+}
+
+std::shared_ptr<engine::Sprite> ControllMenu::Getlikesp(bool Active) const { return sprLike[Active ? 0 : 1]; }
+
+void ControllMenu::BTN_SHop() { show(Pn_comingsoon, true); }
+void ControllMenu::BTn_backShop() { show(Pn_comingsoon, false); }
+void ControllMenu::BTn_backInternet() { show(pn_noINternet, false); }
+
+void ControllMenu::show_message(const std::string& message) {
+    set_text(txtoutof, message);
+    show(panelOutOF, true);
 }

@@ -1,22 +1,160 @@
-// The menu controller, as far as the play screen needs it: its instance and the loading panel.
+// The menu controller: genre lists and favourites, the tab bar, the current song and its music, the diamond and
+// star totals, the message panel, the stamina counter, the rewards and the start of a game.
 #pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/platform/rewarded_ads.h"
 
 namespace engine {
 class SceneObject;
-}
+class AudioPlayer;
+class Button;
+class Image;
+class Sprite;
+class Text;
+class ScrollList;
+}  // namespace engine
 
-// Lives on the menu's root object, which survives scene loads once created.
+class thanhSong;
+
+// Sits on the menu's screen root, a child of the root object ZedurorGame, which survives scene loads: the
+// scene fields below all point into that tree and live as long as this component. Hiding the screen root
+// (the loading screen does) disables the menu; showing it again (the results' back button) runs on_enable.
 class ControllMenu : public engine::ComponentOf<ControllMenu> {
 public:
     // The menu controller; null until one is created and after it is destroyed.
     static inline engine::Handle<ControllMenu> Instance;
 
-    // The loading screen shown while the play area is prepared; hidden by Game_Manager when play begins.
-    // A child of the menu's root, so it lives as long as this component.
-    engine::SceneObject* LoadingGame = nullptr;
+    static constexpr const char* k_rewarded_placement = "rewardedVideo";
+    static constexpr int k_stamina_period = 300;  // seconds per stamina point
 
+    thanhSong* thanhSongTemplate = nullptr;
+    engine::SceneObject* BG = nullptr;
+    engine::Component* policy = nullptr;
+    engine::SceneObject* contentFavorite = nullptr;
+    engine::SceneObject* contentUS = nullptr;
+    engine::SceneObject* contentKPOP = nullptr;
+    engine::SceneObject* contentEDM = nullptr;
+    engine::SceneObject* contentVPOP = nullptr;
+    engine::SceneObject* contentMySongs = nullptr;  // the player's imported songs
+    engine::SceneObject* MenuBt = nullptr;
+    engine::SceneObject* PosMenu = nullptr;
+    engine::SceneObject* PosDefault = nullptr;
+    engine::Image* cd = nullptr;
+    engine::Text* txtLastSong = nullptr;
+    engine::Text* txtDiamond = nullptr;
+    engine::Text* txtStamina = nullptr;
+    engine::Text* txtTimeStamina = nullptr;
+    engine::Text* txtAllStar = nullptr;
+    engine::SceneObject* ObjFavorite = nullptr;
+    engine::SceneObject* ObjUSSongs = nullptr;
+    engine::SceneObject* ObjKPOPSongs = nullptr;
+    engine::SceneObject* ObjEDMSongs = nullptr;
+    engine::SceneObject* ObjVPOPSongs = nullptr;
+    engine::SceneObject* ObjMySongs = nullptr;
+    engine::SceneObject* Staminatab = nullptr;
+    engine::AudioPlayer* audioBG = nullptr;
+    engine::SceneObject* lineFavorite = nullptr;
+    engine::SceneObject* lineUSSongs = nullptr;
+    engine::SceneObject* lineKPOPSongs = nullptr;
+    engine::SceneObject* lineEDMSongs = nullptr;
+    engine::SceneObject* lineVPOPSongs = nullptr;
+    engine::SceneObject* lineMySongs = nullptr;
+    engine::SceneObject* groundmenu = nullptr;
+    int lastMusic = 0;
+    int lastsong = 0;
+    int countSong = 0;
+    engine::SceneObject* panelOutOF = nullptr;
+    engine::Text* txtoutof = nullptr;
+    engine::SceneObject* ZedurorGame = nullptr;
+    engine::SceneObject* LoadingGame = nullptr;
+    engine::SceneObject* BgMainMenu = nullptr;
+
+private:
+    std::vector<float> _queDataSong;
+
+public:
+    const std::vector<float>& QueDataSong() const { return _queDataSong; }
+    void QueDataSong(std::vector<float> value) { _queDataSong = std::move(value); }
+
+    engine::Button* Playsong = nullptr;
+    bool IsTutorial = false;
+    float WidthSizeDefault = 0.0f;
+    engine::SceneObject* CD = nullptr;
+    std::array<std::shared_ptr<engine::Sprite>, 2> sprLike{};
+    std::vector<float> nodes;
+    engine::SceneObject* pn_noINternet = nullptr;
+    engine::SceneObject* Pn_comingsoon = nullptr;
+    bool RunTime = false;
+    int timecurrent = k_stamina_period;
+
+    // The menu's own scroll view (the lists, the current song and the tab bar scroll together); its moves
+    // keep the tab bar pinned (ScrollViewUpdate).
+    engine::ScrollList* menuScroll = nullptr;
+
+    // Lifecycle.
     void on_create() override;
+    void on_enable() override;
+    void on_destroy() override;
+
+    // Lists and tabs.
+    void loadLastSong(bool IsPlay);
+    void SetSongplay(int index, bool Isplay);
+    void clickPlay();
+    void clickUSSongs();
+    void clickKPOPSongs();
+    void clickEDMSongs();
+    void clickVPOPSongs();
+    void clickMySongs();
+    // Adds the row of a song imported while the menu runs (a file dropped on the window).
+    void add_my_song_row(int index);
+    void clickFavorite();
+    void Set_FalseScrollView();
+    void ScrollViewUpdate();
+    void showPanel(engine::SceneObject* panel);
+    void changeTextDiamond();
+    void OnChangedMenu(engine::ScrollList* RECT);
+    void SetWidthScroll(int Count);
+
+    // Music preview, timers, rewards and small handlers.
+    void swapMusic(int index);
+    engine::Routine ReadTextFile(std::string name);
+    void Cd_animBeat();
+    void TimeoutGame();
+    void TimeInGame();
+    void CounterTimeStamina();
+    void runtime();
+    void ADS_dimond();
+    void HandleShowResult(engine::RewardedResult result);
+    void clickReward();
+    void HandlediamondComplete();
+    void HandlediamondFail();
+    void clickRank();
+    void QuitGame();
+    void EnterUi(engine::SceneObject* tranf);
+    void ExitUi(engine::SceneObject* tranf);
+    std::shared_ptr<engine::Sprite> Getlikesp(bool Active) const;
+    void BTN_SHop();
+    void BTn_backShop();
+    void BTn_backInternet();
+
+    // Shows the message panel with `message` (every screen reports to the player this way).
+    void show_message(const std::string& message);
+    // The stamina label for a number of seconds left ("04 : 59").
+    static std::string stamina_text(int seconds);
+
+private:
+    void choose_genre(engine::SceneObject* view, engine::SceneObject* line, engine::SceneObject* content);
+    void build_rows();
+    void refresh_rows(engine::SceneObject* content);
+    thanhSong* add_row(engine::SceneObject* content, int index);
+    // The list views and their tab markers in the order the tabs stand.
+    std::array<engine::SceneObject*, 6> views() const;
 };

@@ -31,6 +31,7 @@
 #include "ingame_ui/score.h"
 #include "ingame_ui/star_control.h"
 #include "ingame_ui/star_endgame.h"
+#include "scenes/ui_kit.h"
 
 using engine::Color;
 using engine::Image;
@@ -41,126 +42,7 @@ using engine::UiRect;
 
 namespace {
 
-// The palette: a night-blue backdrop for panels, warm gold for stars and score, mint for "go on" buttons.
-namespace palette {
-const Color k_dim{0.02f, 0.03f, 0.08f, 0.55f};
-const Color k_panel{0.07f, 0.08f, 0.18f, 1.0f};
-const Color k_card{0.13f, 0.15f, 0.30f, 1.0f};
-const Color k_gold{1.0f, 0.80f, 0.22f, 1.0f};
-const Color k_slot{1.0f, 1.0f, 1.0f, 0.22f};
-const Color k_mint{0.20f, 0.80f, 0.55f, 1.0f};
-const Color k_sky{0.25f, 0.55f, 0.95f, 1.0f};
-const Color k_violet{0.60f, 0.35f, 0.95f, 1.0f};
-const Color k_ghost{1.0f, 1.0f, 1.0f, 0.12f};
-const Color k_diamond{0.45f, 0.85f, 1.0f, 1.0f};
-const Color k_soft_text{0.80f, 0.84f, 1.0f, 1.0f};
-}  // namespace palette
-
-// Generated pictures: white shapes tinted by each Image's colour, smoothed by 4 x 4 supersampling.
-
-// inside(x, y): pixel coordinates of the picture, y down.
-std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside) {
-    engine::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int covered = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
-                               static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
-                        ++covered;
-            picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
-                static_cast<std::uint8_t>(covered * 255 / 16);
-        }
-    }
-    return Sprite::from_picture(std::move(name), std::move(picture));
-}
-
-bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p) {
-    bool inside = false;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const glm::vec2 a = points[i], b = points[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-struct Pictures {
-    std::shared_ptr<Sprite> star, ring, disc, gem;
-    std::map<std::pair<int, int>, std::shared_ptr<Sprite>> boxes;
-
-    Pictures() {
-        constexpr int k = 96;
-        std::vector<glm::vec2> star_points;
-        for (int i = 0; i < 10; ++i) {
-            const float angle = glm::radians(-90.0f + 36.0f * static_cast<float>(i));
-            const float radius = (i % 2 == 0 ? 0.5f : 0.21f) * static_cast<float>(k);
-            star_points.emplace_back(k * 0.5f + radius * std::cos(angle), k * 0.53f + radius * std::sin(angle));
-        }
-        star = draw_picture("ui/star", k, k, [star_points](float x, float y) {
-            return inside_polygon(star_points, {x, y});
-        });
-        ring = draw_picture("ui/ring", 256, 256, [](float x, float y) {
-            const float d = glm::length(glm::vec2(x, y) - glm::vec2(128.0f));
-            return d <= 126.0f && d >= 104.0f;
-        });
-        disc = draw_picture("ui/disc", 128, 128, [](float x, float y) {
-            return glm::length(glm::vec2(x, y) - glm::vec2(64.0f)) <= 63.0f;
-        });
-        const std::vector<glm::vec2> gem_points{{32, 2}, {62, 24}, {32, 62}, {2, 24}};
-        gem = draw_picture("ui/diamond", 64, 64, [gem_points](float x, float y) {
-            return inside_polygon(gem_points, {x, y});
-        });
-    }
-
-    // A rounded box drawn at its own size, so the corners stay round on every button and card.
-    std::shared_ptr<Sprite> box(glm::vec2 size) {
-        const std::pair<int, int> key{static_cast<int>(size.x), static_cast<int>(size.y)};
-        auto& found = boxes[key];
-        if (!found) {
-            const float w = size.x, h = size.y, r = std::min(std::min(w, h) * 0.5f, 22.0f);
-            found = draw_picture("ui/box", key.first, key.second, [w, h, r](float x, float y) {
-                const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
-                const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
-                return dx * dx + dy * dy <= r * r;
-            });
-        }
-        return found;
-    }
-};
-
-
-using engine::ui::element;
-using engine::ui::full_screen;
-using engine::ui::image;
-using engine::ui::text;
-
-Text* label(SceneObject* parent, std::string name, std::string value, glm::vec2 anchor, glm::vec2 position,
-            glm::vec2 size, float font_size, Color color = engine::k_white, bool bold = false) {
-    return text(element(parent, std::move(name), anchor, position, size), std::move(value), font_size, color, bold);
-}
-
-// A rounded button with a centred caption; the caption lets taps through to the button.
-engine::Button* button(Pictures& pictures, SceneObject* parent, std::string name, std::string caption,
-                       glm::vec2 anchor, glm::vec2 position, glm::vec2 size, Color color, float font_size = 34.0f) {
-    SceneObject* o = element(parent, std::move(name), anchor, position, size);
-    image(o, pictures.box(size), color, true);
-    auto* b = o->add_component<engine::Button>();
-    SceneObject* caption_object = full_screen(o, "Text");
-    text(caption_object, std::move(caption), font_size, engine::k_white, true);
-    return b;
-}
-
-// A panel that covers the screen with a dimmed backdrop which catches taps, so nothing under it is pressed.
-SceneObject* modal(SceneObject* parent, std::string name, Color backdrop) {
-    SceneObject* panel = full_screen(parent, std::move(name));
-    image(panel, nullptr, backdrop, true);
-    return panel;
-}
+using namespace ui_kit;
 
 // Scale of a pop that grows past full size and settles: 0 at t = 0, `peak` at 60 % of the way, 1 at the end.
 float pop_scale(float t, float duration, float from, float peak) {

@@ -1,5 +1,6 @@
-// The whole app, headless, played by the autoplayer through touches: every demo song from the tap to the
-// results, misses with and without the revival video, and the record the run leaves behind.
+// The whole app, headless, played by the autoplayer through touches: from the menu through every demo song to
+// the results and back, misses with and without the revival video, locked songs, the ball shop, and the record
+// the runs leave behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_run.h"
+#include "data/catalogue.h"
 #include "data/database.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
@@ -19,9 +21,18 @@ struct PlayedRun {
     bool reached_results = false;
 };
 
-PlayedRun play(AutoplayPlan plan, const std::filesystem::path& data_dir) {
+// A stored record that holds only a diamond balance: the rest is built from the catalogues as on a first run.
+void store_diamonds(const std::filesystem::path& data_dir, int diamonds) {
+    engine::Prefs store(data_dir);
+    store.set_string(database::k_record_key, nlohmann::json{{"diamond", diamonds}}.dump());
+    store.save();
+}
+
+PlayedRun play(AutoplayPlan plan, const std::filesystem::path& data_dir, bool ads = true) {
     engine::log::set_echo(false);
     AppOptions options;
+    options.ball = plan.ball;
+    options.ads = ads;
     options.headless = options.autoplay = true;
     options.song = plan.song;
     options.miss = plan.miss;
@@ -45,10 +56,15 @@ struct AutoplayTest : ::testing::Test {
 };
 
 TEST_F(AutoplayTest, EveryDemoSongIsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
-    for (int song = 0; song < 8; ++song) {
-        SCOPED_TRACE("song " + std::to_string(song));
+    const std::vector<baseSong> songs =
+        catalogue::read_songs(catalogue::catalogue_path() + "/" + catalogue::k_songs_file);
+    ASSERT_FALSE(songs.empty());
+    for (const baseSong& song : songs) {
+        SCOPED_TRACE("song " + std::to_string(song.id) + " " + song.Nameid);
         std::filesystem::remove_all(dir);
-        PlayedRun run = play({song, std::nullopt, false}, dir);
+        // Enough diamonds for any song: the autoplayer buys the ones sold for diamonds.
+        store_diamonds(dir, 1000);
+        PlayedRun run = play({song.id, std::nullopt, false}, dir);
         const AutoplaySummary& s = run.summary;
         ASSERT_TRUE(run.reached_results);
         EXPECT_EQ(s.result, "win");
@@ -58,9 +74,12 @@ TEST_F(AutoplayTest, EveryDemoSongIsWonWithEveryTileAndEveryTouchdownOnItsBeat) 
         EXPECT_EQ(s.score, 5 * (s.beats - 1));
         EXPECT_EQ(s.stars, 3);
         EXPECT_EQ(s.diamonds, 4);
-        EXPECT_EQ(s.diamonds_total, 10 + 4);
+        const int price = song.typeUnlock == "diamond" ? song.priceUnlock : 0;
+        EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
         EXPECT_GE(s.max_sync_error_ms, 0.0);
         EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
+        EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Menu", "GamePlay"}));
+        EXPECT_EQ(s.menu_shown, 2);
     }
 }
 
@@ -78,6 +97,7 @@ TEST_F(AutoplayTest, MissesEndAsThePlayerChose) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir);
+        store_diamonds(dir, 1000);
         PlayedRun run = play(c.plan, dir);
         ASSERT_TRUE(run.reached_results);
         EXPECT_EQ(run.summary.result, c.result);
@@ -103,6 +123,69 @@ TEST_F(AutoplayTest, TheRunIsBookedIntoTheStoredRecord) {
     EXPECT_EQ(record["dataSong"][0]["star"], 3);
     EXPECT_EQ(record["dataSong"][0]["score"], run.summary.score);
     EXPECT_EQ(record["lastSongPlay"], 0);
+}
+
+TEST_F(AutoplayTest, RunsOnOneDataFolderAddUpAndASongSoldForDiamondsWaitsUntilThePlayerCanPayForIt) {
+    // Song 2 costs 20 diamonds; a new player has 10 and wins 4 a run.
+    const int price = 20;
+    PlayedRun first = play({2, std::nullopt, false}, dir);
+    EXPECT_EQ(first.summary.result, "locked");
+    EXPECT_FALSE(first.reached_results);
+    EXPECT_EQ(first.summary.scenes_loaded, std::vector<std::string>{"Menu"});
+    EXPECT_EQ(first.summary.menu_shown, 1);
+    EXPECT_EQ(first.summary.diamonds_total, 10);
+
+    int diamonds = 10;
+    for (int run = 0; run < 3; ++run) {
+        PlayedRun free_song = play({0, std::nullopt, false}, dir);
+        diamonds += 4;
+        EXPECT_EQ(free_song.summary.diamonds_total, diamonds);
+    }
+    ASSERT_GE(diamonds, price);
+    PlayedRun bought = play({2, std::nullopt, false}, dir);
+    EXPECT_EQ(bought.summary.result, "win");
+    EXPECT_EQ(bought.summary.diamonds_total, diamonds - price + 4);
+    auto record = nlohmann::json::parse(bought.stored_record);
+    EXPECT_TRUE(record["dataSong"][2]["unlock"]);
+    EXPECT_EQ(record["lastSongPlay"], 2);
+}
+
+TEST_F(AutoplayTest, ASongUnlockedByVideoIsPlayedAndWithoutVideosItStaysLocked) {
+    PlayedRun offline = play({3, std::nullopt, false}, dir, false);
+    EXPECT_EQ(offline.summary.result, "locked");
+    EXPECT_EQ(nlohmann::json::parse(offline.stored_record)["dataSong"][3]["unlock"], false);
+
+    PlayedRun watched = play({3, std::nullopt, false}, dir);
+    EXPECT_EQ(watched.summary.result, "win");
+    EXPECT_EQ(watched.summary.menu_shown, 2);
+    EXPECT_EQ(nlohmann::json::parse(watched.stored_record)["dataSong"][3]["unlock"], true);
+}
+
+TEST_F(AutoplayTest, TheAutoplayerBuysAndChoosesTheBallAskedFor) {
+    struct Case {
+        const char* name;
+        int ball;
+        int diamonds;
+        int chosen;  // CharacterCurrent afterwards
+        int left;    // diamonds after the purchase and the run's 4
+    } cases[] = {
+        {"owned from the start", 0, 10, 0, 14},
+        {"unlocked by a video", 1, 10, 1, 14},
+        {"bought with exactly its price", 3, 30, 3, 4},
+        {"too dear: stays with the ball in use", 6, 30, 0, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        store_diamonds(dir, c.diamonds);
+        AutoplayPlan plan{0, std::nullopt, false, c.ball};
+        PlayedRun run = play(plan, dir);
+        EXPECT_EQ(run.summary.result, "win");
+        auto record = nlohmann::json::parse(run.stored_record);
+        EXPECT_EQ(record["CharacterCurrent"], c.chosen);
+        EXPECT_EQ(record["diamond"], c.left);
+        EXPECT_EQ(record["dataNV"][static_cast<std::size_t>(c.ball)]["Unlock"], c.chosen == c.ball);
+    }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ struct ReadDataSongTest : ::testing::Test {
 
 TEST_F(ReadDataSongTest, BeatMapPathIsTheSongsFolderThenTheName) {
     EXPECT_EQ(ReadDataSong::Load_txtMap("neondiner"), engine::streaming_assets_path() + "/neondiner.txt");
-    EXPECT_EQ(ReadDataSong::Instance.get(), reader) << "stored on its first frame";
+    EXPECT_EQ(ReadDataSong::Instance.get(), reader) << "stored at creation";
 }
 
 TEST_F(ReadDataSongTest, PreviewLoadsPausedOrPlaying) {

@@ -1,6 +1,10 @@
 // The tap-to-start panel and the revival offer: countdown, decline button, video results, resuming.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/io/log.h"
 #include "engine/ui/image.h"
 #include "ingame_ui/ui_fixture.h"
 #include "menu/controll_menu.h"
@@ -169,16 +173,19 @@ TEST_F(TapToStart, BackToMenuHidesThePlayAreaAndShowsTheMenu) {
     EXPECT_TRUE(menu->active_self());
 }
 
-TEST_F(TapToStart, BackWithoutAMenuBringsTheSongBackReadyForTheNextTap) {
+TEST_F(TapToStart, BackWithoutAMenuSaysSoAndLeavesTheResults) {
     fall_into_revival_offer();
     step_seconds(2.1f);
     tap("pn_revival/btn_norevival");
+    std::vector<std::string> errors;
+    int sub = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
     tap("pn_endgame/btn_menu");
-    step_seconds(0.1f);
-    EXPECT_TRUE(manager().GamePlay->active_self());
+    engine::log::unsubscribe(sub);
+    EXPECT_FALSE(manager().GamePlay->active_self());
     EXPECT_FALSE(ui().pn_endgame->active_self());
-    EXPECT_EQ(manager().gamestate, GameState::Ready);
-    EXPECT_TRUE(ui().pn_taptostart->active_in_hierarchy());
+    EXPECT_EQ(errors, std::vector<std::string>{"Game_UI: no menu to go back to"});
 }
 
 }  // namespace

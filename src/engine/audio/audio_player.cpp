@@ -25,9 +25,13 @@ AudioVoice& AudioPlayer::voice() {
         m_voice = world().audio().create_voice();
         m_voice->set_clip(m_clip);
     }
-    m_voice->set_volume(volume);
+    m_voice->set_volume(world().audio().muted ? 0.0f : volume);
     m_voice->set_loop(loop);
     return *m_voice;
+}
+
+void AudioPlayer::refresh_volume() {
+    if (m_voice) m_voice->set_volume(world().audio().muted ? 0.0f : volume);
 }
 
 void AudioPlayer::set_clip(std::shared_ptr<AudioClip> clip) {

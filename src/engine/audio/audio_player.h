@@ -30,6 +30,9 @@ public:
     void set_time(double seconds);
     // Plays a short clip over whatever this player plays (sound effects).
     void play_one_shot(std::shared_ptr<AudioClip> clip, float volume_scale = 1.0f);
+    // Hands `volume` (silence while the audio output is muted) to a voice that is already playing; play()
+    // and resume() do it themselves. The clock runs on while muted.
+    void refresh_volume();
 
     float volume = 1.0f;
     bool loop = false;

@@ -10,10 +10,11 @@ namespace engine {
 
 struct HeadlessBackend::Pending {
     struct Event {
-        enum class Kind { Down, Move, Up, Key } kind;
+        enum class Kind { Down, Move, Up, Key, Wheel } kind;
         glm::vec2 position{0.0f};
         int finger = 0;
         Key key = Key::Escape;
+        float notches = 0.0f;
     };
     std::vector<Event> events;
 };
@@ -72,6 +73,10 @@ void HeadlessBackend::step() {
                 }
                 break;
             case Pending::Event::Kind::Key: in.key_event(e.key, true); break;
+            case Pending::Event::Kind::Wheel:
+                in.mouse_move(e.position);
+                in.scroll(e.notches);
+                break;
         }
     }
     bool had_key = false;
@@ -104,6 +109,11 @@ void HeadlessBackend::finger_move(glm::vec2 p, int finger) {
 }
 void HeadlessBackend::finger_up(glm::vec2 p, int finger) {
     m_pending->events.push_back({Pending::Event::Kind::Up, p, finger});
+}
+void HeadlessBackend::mouse_wheel(glm::vec2 p, float notches) {
+    Pending::Event e{Pending::Event::Kind::Wheel, p};
+    e.notches = notches;
+    m_pending->events.push_back(e);
 }
 void HeadlessBackend::key_press(Key key) {
     Pending::Event e{Pending::Event::Kind::Key};

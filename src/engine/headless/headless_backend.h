@@ -47,6 +47,8 @@ public:
     void finger_move(glm::vec2 position, int finger = 0);
     void finger_up(glm::vec2 position, int finger = 0);
     void key_press(Key key);
+    // The mouse pointer at `position` and the wheel turned by `notches` (positive away from the user).
+    void mouse_wheel(glm::vec2 position, float notches);
     // Down, then `frames` frames of moves along a straight line, then up: real touch input over frames.
     void drag(glm::vec2 from, glm::vec2 to, int frames, int finger = 0);
     // Down in one frame, up in the next.

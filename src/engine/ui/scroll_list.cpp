@@ -2,8 +2,10 @@
 #include "engine/ui/scroll_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -17,7 +19,7 @@ float ScrollList::content_height() const {
     int rows = 0;
     for (auto& child : c->children()) {
         if (!child->active_self()) continue;
-        if (auto* r = child->get_component<UiRect>()) {
+        if (auto* r = child->get_component<UiRect>(); r && !r->ignore_layout) {
             height += r->size.y;
             ++rows;
         }
@@ -36,7 +38,18 @@ void ScrollList::set_scroll_offset(float offset) {
     const float clamped = std::clamp(offset, 0.0f, max_scroll());
     if (clamped == m_offset) return;
     m_offset = clamped;
+    layout();  // listeners read where the rows are now
     on_scroll.invoke();
+}
+
+void ScrollList::on_update() {
+    if (m_velocity == 0.0f) return;
+    const float dt = world().time.unscaled_delta_time;
+    const float before = m_offset;
+    set_scroll_offset(m_offset + m_velocity * dt);
+    // Slows down exponentially; below a few units a second it has stopped, and at an end it stops at once.
+    m_velocity *= std::pow(deceleration_rate, dt);
+    if (std::abs(m_velocity) < k_rest_speed || m_offset == before) m_velocity = 0.0f;
 }
 
 void ScrollList::layout() {
@@ -59,7 +72,7 @@ void ScrollList::layout() {
     for (auto& child : c->children()) {
         if (!child->active_self()) continue;
         auto* r = child->get_component<UiRect>();
-        if (!r) continue;
+        if (!r || r->ignore_layout) continue;
         // Only the vertical axis is the list's: a row keeps its own horizontal anchors and position.
         r->anchor_min.y = r->anchor_max.y = 1.0f;
         r->pivot.y = 1.0f;

@@ -56,8 +56,19 @@ Button* UiEvents::find_button_at(glm::vec2 screen_point) const {
     return b && b->interactable && b->is_active_and_enabled() ? b : nullptr;
 }
 
+void UiEvents::wheel() {
+    const float notches = m_world.input.axis("Mouse ScrollWheel") * 10.0f;
+    if (notches == 0.0f) return;
+    ScrollList* list = hit_test(m_world.input.pointer_position()).list;
+    if (!list || !list->is_active_and_enabled()) return;
+    list->stop();
+    // The wheel turned toward the user (negative) moves the rows up, as on every desktop.
+    list->scroll_by(-notches * list->wheel_step);
+}
+
 void UiEvents::process() {
     const Input& in = m_world.input;
+    wheel();
     if (m_tracking && !m_from_mouse) {
         const Touch* t = find_touch(in, m_finger);
         if (!t) {
@@ -93,8 +104,10 @@ void UiEvents::begin(glm::vec2 p) {
     m_tracking = true;
     m_dragging = false;
     m_start = m_last = p;
+    m_drag_velocity = 0.0f;
     const Hit hit = hit_test(p);
     m_list = hit.list;
+    if (ScrollList* list = m_list.get()) list->stop();  // a finger on a coasting list holds it
     if (hit.button && hit.button->interactable && hit.button->is_active_and_enabled()) {
         m_pressed = hit.button;
         hit.button->m_pressed = true;
@@ -118,12 +131,16 @@ void UiEvents::move(glm::vec2 p) {
     const auto* box = list->object()->get_component<UiRect>();
     const Canvas* canvas = box ? box->canvas() : nullptr;
     const float pixels_per_unit = canvas ? std::max(canvas->scale(), 1e-3f) : 1.0f;
-    list->scroll_by(moved.y / pixels_per_unit);
+    const float units = moved.y / pixels_per_unit;
+    list->scroll_by(units);
+    const float dt = m_world.time.unscaled_delta_time;
+    if (dt > 0.0f) m_drag_velocity = 0.5f * m_drag_velocity + 0.5f * (units / dt);
 }
 
 void UiEvents::end(glm::vec2 p, bool canceled) {
     Button* pressed = m_pressed.get();
     const bool click = pressed && !canceled && !m_dragging && hit_test(p).button == pressed;
+    if (ScrollList* list = m_list.get(); list && m_dragging && !canceled) list->fling(m_drag_velocity);
     release_press();
     m_tracking = false;
     m_dragging = false;

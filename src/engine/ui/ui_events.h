@@ -16,7 +16,8 @@ class SceneObject;
 // One pointer: the first touch (or the left mouse button when there are no touches). A touch that goes down
 // over a shown, interactable button presses it; coming up over the same button clicks it (handlers run inside
 // process(), in the frame's input phase). A touch that moves more than drag_threshold pixels over a ScrollList
-// scrolls the list and no longer clicks. The topmost element that catches taps (an Image with raycast_target,
+// scrolls the list and no longer clicks; released while moving it flings the list. The mouse wheel scrolls the
+// list under the pointer. The topmost element that catches taps (an Image with raycast_target,
 // a Text with raycast_target, a Button's own box) decides: a panel drawn over a button blocks it.
 class UiEvents {
 public:
@@ -46,6 +47,7 @@ private:
     void move(glm::vec2 p);
     void end(glm::vec2 p, bool canceled);
     void release_press();
+    void wheel();
 
     World& m_world;
     bool m_tracking = false;
@@ -54,6 +56,7 @@ private:
     glm::vec2 m_start{0.0f};
     glm::vec2 m_last{0.0f};
     bool m_dragging = false;
+    float m_drag_velocity = 0.0f;  // canvas units per second, smoothed over the last frames of the drag
     Handle<Button> m_pressed;
     Handle<ScrollList> m_list;
 };

@@ -23,6 +23,9 @@ public:
     glm::vec2 pivot{0.5f};              // fraction of the box that anchored_position places
     glm::vec2 anchored_position{0.0f};  // canvas units
     glm::vec2 size{100.0f, 100.0f};     // canvas units
+    // Lists and stacks that arrange their children (ScrollList, StackLayout) leave this box where it is: a
+    // tab bar that rides over the rows it sits among.
+    bool ignore_layout = false;
 
     // Authoring helpers. place(): one anchor point, the pivot at the same fraction of the box.
     void place(glm::vec2 anchor, glm::vec2 position, glm::vec2 box_size);

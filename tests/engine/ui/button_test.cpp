@@ -57,6 +57,42 @@ struct UiTaps : ::testing::Test {
         hb.finger_up(at);
         hb.step();
     }
+    // A drag whose finger rests at its end before lifting, so the list does not coast on.
+    void drag_and_rest(glm::vec2 from, glm::vec2 to) {
+        hb.finger_down(from);
+        hb.step();
+        for (int i = 1; i <= 5; ++i) {
+            hb.finger_move(from + (to - from) * (static_cast<float>(i) / 5.0f));
+            hb.step();
+        }
+        for (int i = 0; i < 12; ++i) {
+            hb.finger_move(to);
+            hb.step();
+        }
+        release(to);
+    }
+};
+
+// A list of six 100-unit rows, 10 apart, in a 400-unit viewport: 250 units of scrolling.
+struct ListTaps : UiTaps {
+    engine::ScrollList* list = nullptr;
+    engine::Button* first = nullptr;
+    void SetUp() override {
+        auto* list_box = element(canvas_obj, "ObjUSSongs", {270, 480}, {540, 400});
+        list = list_box->object()->add_component<engine::ScrollList>();
+        auto* content = list_box->object()->create_child("contentUS");
+        content->add_component<engine::UiRect>();
+        list->content = content;
+        list->spacing = 10.0f;
+        for (int i = 0; i < 6; ++i) {
+            auto* b = button(content, "row", {270, 0});
+            auto* r = b->object()->get_component<engine::UiRect>();
+            r->size = {500, 100};
+            r->anchored_position.x = 20.0f;
+            if (i == 0) first = b;
+        }
+        hb.step();  // the list lays its rows out
+    }
 };
 
 TEST_F(UiTaps, PressAndReleaseOverAShownInteractableButtonClicksOnce) {
@@ -156,39 +192,62 @@ TEST_F(UiTaps, CopiedButtonCallsTheCopyOfItsRowAndHandlerErrorsAreLoggedNotThrow
     engine::log::unsubscribe(sub);
 }
 
-TEST_F(UiTaps, DraggingOverAListScrollsItInsteadOfClickingARow) {
-    auto* list_box = element(canvas_obj, "ObjUSSongs", {270, 480}, {540, 400});
-    auto* list = list_box->object()->add_component<engine::ScrollList>();
-    auto* content = list_box->object()->create_child("contentUS");
-    content->add_component<engine::UiRect>();
-    list->content = content;
-    list->spacing = 10.0f;
-    engine::Button* first = nullptr;
-    for (int i = 0; i < 6; ++i) {
-        auto* b = button(content, "row", {270, 0});
-        auto* r = b->object()->get_component<engine::UiRect>();
-        r->size = {500, 100};
-        r->anchored_position.x = 20.0f;
-        if (i == 0) first = b;
-    }
-    hb.step();  // the list lays its rows out
+TEST_F(ListTaps, DraggingOverAListScrollsItInsteadOfClickingARow) {
     EXPECT_FLOAT_EQ(list->content_height(), 650.0f);
     EXPECT_FLOAT_EQ(list->max_scroll(), 250.0f);
     const glm::vec2 first_at = engine::UiEvents::screen_center_of(*first->object());
     EXPECT_NEAR(first_at.y, 680.0f - 50.0f, 1e-3f);  // hangs from the viewport's top edge
 
-    hb.drag(first_at, first_at + glm::vec2(0, 100), 5);
+    drag_and_rest(first_at, first_at + glm::vec2(0, 100));
     hb.step();
     EXPECT_EQ(probe->clicks, 0);
+    EXPECT_FALSE(list->is_coasting());
     EXPECT_NEAR(list->scroll_offset(), 100.0f, 1e-3f);
     EXPECT_NEAR(engine::UiEvents::screen_center_of(*first->object()).y, first_at.y + 100.0f, 1e-3f);
 
-    hb.drag({270, 300}, {270, 900}, 5);  // far past the end: held at the last row
+    drag_and_rest({270, 300}, {270, 900});  // far past the end: held at the last row
     hb.step();
     EXPECT_NEAR(list->scroll_offset(), 250.0f, 1e-3f);
 
     // The first row is now above the viewport: a tap there does not reach it.
     EXPECT_EQ(world.ui_events().find_button_at(engine::UiEvents::screen_center_of(*first->object())), nullptr);
+}
+
+TEST_F(ListTaps, AFlungListCoastsSlowerAndSlowerAndAFingerStopsIt) {
+    hb.drag({270, 400}, {270, 460}, 3);  // lifted while moving fast
+    const float released = list->scroll_offset();
+    ASSERT_TRUE(list->is_coasting());
+    const float speed = list->velocity();
+    hb.step(5);
+    EXPECT_GT(list->scroll_offset(), released);
+    EXPECT_LT(list->velocity(), speed);
+    EXPECT_EQ(probe->clicks, 0);
+
+    // A finger put down on the coasting list holds it where it is, and lifting it again does not click.
+    press({270, 500});
+    const float held = list->scroll_offset();
+    EXPECT_FALSE(list->is_coasting());
+    hb.step(3);
+    EXPECT_FLOAT_EQ(list->scroll_offset(), held);
+    release({270, 500});
+    EXPECT_FALSE(list->is_coasting());
+
+    // Left alone, a fling ends: it stops on its own or at the end of the list.
+    hb.drag({270, 300}, {270, 400}, 2);
+    ASSERT_TRUE(hb.step_until([&] { return !list->is_coasting(); }, 50 * 10));
+    EXPECT_LE(list->scroll_offset(), list->max_scroll());
+}
+
+TEST_F(ListTaps, TheMouseWheelScrollsTheListUnderThePointer) {
+    hb.mouse_wheel({270, 480}, -2.0f);  // two notches toward the user: the rows move up
+    hb.step();
+    EXPECT_NEAR(list->scroll_offset(), 2.0f * list->wheel_step, 1e-3f);
+    hb.mouse_wheel({270, 480}, 5.0f);
+    hb.step();
+    EXPECT_NEAR(list->scroll_offset(), 0.0f, 1e-3f);  // held at the top
+    hb.mouse_wheel({270, 900}, -2.0f);  // off the list: the wheel moves nothing
+    hb.step();
+    EXPECT_NEAR(list->scroll_offset(), 0.0f, 1e-3f);
 }
 
 }  // namespace
