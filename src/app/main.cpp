@@ -13,6 +13,7 @@
 #include "engine/io/log.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
+#include "menu/my_song_import.h"
 #include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
@@ -76,6 +77,14 @@ std::optional<int> run_window(const AppOptions& options) {
     // The desktop's simulated services library answers on the Java bridge like the real one.
     if (desk.simulated_services()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
+    // A song file dropped onto the window joins the player's songs (the menu shows the progress).
+    desk.on_file_dropped = [](const std::string& path) {
+        if (MySongImport* importer = MySongImport::Instance.get()) {
+            importer->import_file(path);
+        } else {
+            engine::log::warning("Dropped " + path + ": songs are imported on the menu");
+        }
+    };
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay) player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball});

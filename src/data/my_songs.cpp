@@ -107,13 +107,29 @@ nlohmann::json stored_progress(engine::Prefs& store) {
     return nlohmann::json::object();
 }
 
+void fill(Book& book, const nlohmann::json& progress);
+
 }  // namespace
 
 Book load(engine::Prefs& store) {
     Book book;
     book.entries = read_list(folder());
     const nlohmann::json progress = stored_progress(store);
-    for (std::size_t i = 0; i < book.entries.size(); ++i) {
+    fill(book, progress);
+    return book;
+}
+
+void add_new(Book& book) {
+    std::vector<Entry> list = read_list(folder());
+    for (std::size_t i = book.entries.size(); i < list.size(); ++i) book.entries.push_back(list[i]);
+    fill(book, nlohmann::json::object());
+}
+
+namespace {
+
+// Songs and records for the entries that have none yet.
+void fill(Book& book, const nlohmann::json& progress) {
+    for (std::size_t i = book.songs.size(); i < book.entries.size(); ++i) {
         const Entry& e = book.entries[i];
         book.songs.push_back(song_of(e, static_cast<int>(i)));
         DataSongBase record;
@@ -135,8 +151,9 @@ Book load(engine::Prefs& store) {
         record.like = p.like;
         book.records.push_back(record);
     }
-    return book;
 }
+
+}  // namespace
 
 void save(const Book& book, engine::Prefs& store) {
     if (book.entries.empty() && !store.has_key(k_progress_key)) return;

@@ -74,6 +74,8 @@ struct Book {
 // Reads the list from the songs folder and the progress from `store`; progress of songs no longer listed
 // stays in the store untouched.
 Book load(engine::Prefs& store);
+// Takes in the songs listed since `book` was loaded (imported while the game runs), with fresh progress.
+void add_new(Book& book);
 // Writes the progress of every listed song into `store` (merged with what is there for other songs).
 void save(const Book& book, engine::Prefs& store);
 

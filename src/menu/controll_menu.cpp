@@ -80,6 +80,7 @@ void ControllMenu::on_enable() {
 }
 
 void ControllMenu::build_rows() {
+    m_rows_built = true;
     database* db = database::Instance.get();
     for (int i = 0; i < countSong; ++i) {
         const DataSongBase& e = db->dataConfig.dataSong[static_cast<std::size_t>(i)];
@@ -104,7 +105,8 @@ void ControllMenu::build_rows() {
 }
 
 void ControllMenu::add_my_song_row(int index) {
-    if (contentMySongs && contentMySongs->child_count() > 0) add_row(contentMySongs, index);
+    // Before the first showing there are no rows yet: build_rows() will make this one with the rest.
+    if (m_rows_built) add_row(contentMySongs, index);
 }
 
 thanhSong* ControllMenu::add_row(engine::SceneObject* content, int index) {

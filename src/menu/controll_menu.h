@@ -157,4 +157,5 @@ private:
     thanhSong* add_row(engine::SceneObject* content, int index);
     // The list views and their tab markers in the order the tabs stand.
     std::array<engine::SceneObject*, 6> views() const;
+    bool m_rows_built = false;
 };

@@ -23,6 +23,7 @@
 #include "gameplay/read_data_song.h"
 #include "menu/audio_control.h"
 #include "menu/controll_menu.h"
+#include "menu/my_song_import.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
 #include "scenes/ui_kit.h"
@@ -323,11 +324,29 @@ SceneObject* message_panel(MenuBuild& b, SceneObject* screen, std::string name, 
     return panel;
 }
 
+// The progress of a song file dropped onto the window: a card with a bar, over the menu, not blocking it.
+void build_import_card(MenuBuild& b, SceneObject* screen) {
+    auto* importer = screen->add_component<MySongImport>();
+    const glm::vec2 size{440.0f, 130.0f};
+    importer->panel = element(screen, "ImportSong", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    image(importer->panel, b.pictures.box(size), palette::k_card, true);
+    importer->txt = label(importer->panel, "txt", "", {0.5f, 1.0f}, {0.0f, -20.0f}, {400.0f, 40.0f}, 26.0f,
+                          engine::k_white, true);
+    const glm::vec2 track{380.0f, 22.0f};
+    SceneObject* slot = element(importer->panel, "track", {0.5f, 0.0f}, {0.0f, 30.0f}, track);
+    image(slot, b.pictures.box(track), palette::k_slot);
+    importer->bar = image(full_screen(slot, "bar"), b.pictures.box(track), palette::k_gold);
+    importer->bar->fill_method = engine::FillMethod::Horizontal;
+    importer->bar->fill_amount = 0.0f;
+    importer->panel->set_active(false);
+}
+
 void build_panels(MenuBuild& b, SceneObject* screen) {
     ControllMenu& m = *b.menu;
     m.panelOutOF = message_panel(b, screen, "panelOutOF", "", &m.txtoutof);
     m.pn_noINternet = message_panel(b, screen, "pn_noINternet", "No video right now.\nCheck your connection.");
     m.Pn_comingsoon = message_panel(b, screen, "Pn_comingsoon", "Coming Soon");
+    build_import_card(b, screen);
 }
 
 // The ball shop: the ball in use at the top, every ball below in a scrolling list.

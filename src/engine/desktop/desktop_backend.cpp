@@ -250,6 +250,13 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
     };
     switch (e.type) {
         case SDL_QUIT: quit(); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (on_file_dropped) on_file_dropped(path);
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
