@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <system_error>
@@ -140,8 +141,15 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
 
     const std::string hash = audio_hash(bytes);
     std::vector<my_songs::Entry> list = my_songs::read_list(songs_folder);
+    // A listed song whose files were taken away keeps its number and gets its files again.
+    std::optional<std::size_t> repair;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].hash != hash) continue;
+        if (!std::filesystem::exists(songs_folder / (list[i].Nameid + ".mp3"), ec) ||
+            !std::filesystem::exists(songs_folder / (list[i].Nameid + ".txt"), ec)) {
+            repair = i;
+            break;
+        }
         Result r = describe(list[i], static_cast<int>(i), Outcome::AlreadyImported);
         r.message = fmt::format("\"{}\" is already imported as \"{}\": play it as song {}.", shown, list[i].title,
                                 r.song);
@@ -168,13 +176,18 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
                          staging.add(entry.Nameid + ".txt", beatmap::beat_map_text(made.hops), error) &&
                          staging.add(entry.Nameid + ".beats.txt", beatmap::beat_map_text(made.beats), error) &&
                          staging.place(error);
-    list.push_back(entry);
+    const std::size_t index = repair.value_or(list.size());
+    if (repair) {
+        list[index] = entry;
+    } else {
+        list.push_back(entry);
+    }
     // The list last: until it names the song, the files are strays that the next import of it replaces.
     if (!written || !my_songs::write_list(songs_folder, list, error))
         return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
                                    songs_folder.parent_path().string(), ec ? ec.message() : error));
     staging.keep();
-    Result r = describe(entry, static_cast<int>(list.size()) - 1, Outcome::Imported);
+    Result r = describe(entry, static_cast<int>(index), Outcome::Imported);
     r.message = fmt::format("Imported \"{}\" as song {}: {} hops at {:.0f} bpm.", entry.title, r.song, r.beats,
                             r.tempo_bpm);
     return r;

@@ -130,14 +130,61 @@ TEST_F(ImportTest, TheSameAudioIsOfferedAgainEvenRetagged) {
     EXPECT_EQ(files(), before);
 }
 
-TEST_F(ImportTest, TitleAndArtistComeFromTheCommandLineFirst) {
-    const song_import::Result imported =
-        song_import::import_file({k_eval / "folk84.mp3", "River Song", "The Lotus"}, songs());
-    ASSERT_EQ(imported.outcome, song_import::Outcome::Imported);
-    const auto list = my_songs::read_list(songs());
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].title, "River Song");
-    EXPECT_EQ(list[0].artist, "The Lotus");
+TEST_F(ImportTest, ASongWhoseFilesWereTakenAwayGetsThemBackUnderItsNumber) {
+    ASSERT_EQ(import(k_eval / "ballad70.mp3").outcome, song_import::Outcome::Imported);
+    const song_import::Result second = import(k_eval / "folk84.mp3");
+    ASSERT_EQ(second.outcome, song_import::Outcome::Imported);
+    fs::remove(songs() / (second.nameid + ".mp3"));
+
+    const song_import::Result again = import(k_eval / "folk84.mp3");
+    EXPECT_EQ(again.outcome, song_import::Outcome::Imported) << again.message;
+    EXPECT_EQ(again.song, second.song);
+    EXPECT_TRUE(fs::exists(songs() / (second.nameid + ".mp3")));
+    EXPECT_EQ(my_songs::read_list(songs()).size(), 2u);
+}
+
+// An ID3v2.3 tag with a title and an artist frame, in front of the MP3 `source`.
+fs::path tagged_copy(const fs::path& source, const fs::path& target, const std::string& title,
+                     const std::string& artist) {
+    auto frame = [](const char* id, const std::string& text) {
+        std::string f(id);
+        const std::size_t size = text.size() + 1;  // the encoding byte, then Latin-1 text
+        f += {char(size >> 24), char(size >> 16), char(size >> 8), char(size), 0, 0, 0};
+        return f + text;
+    };
+    const std::string frames = frame("TIT2", title) + frame("TPE1", artist);
+    const std::size_t n = frames.size();
+    std::string tag = std::string("ID3\x03\x00\x00", 6) + char((n >> 21) & 0x7F) + char((n >> 14) & 0x7F) +
+                      char((n >> 7) & 0x7F) + char(n & 0x7F) + frames;
+    std::ifstream in(source, std::ios::binary);
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << tag << in.rdbuf();
+    return target;
+}
+
+TEST_F(ImportTest, TitleAndArtistComeFromTheCommandLineThenTheTagsThenTheFileName) {
+    const fs::path tagged = tagged_copy(k_eval / "folk84.mp3", dir / "in" / "track01.mp3", "Lotus Rain", "Thu Ha");
+    const fs::path tagged_too =
+        tagged_copy(k_eval / "ballad70.mp3", dir / "in" / "track02.mp3", "Tagged Title", "Tagged Artist");
+    struct Case {
+        const char* name;
+        song_import::Request request;
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"tags", {tagged, {}, {}}, "Lotus Rain", "Thu Ha"},
+        {"command line over tags", {tagged_too, "River Song", "The Lotus"}, "River Song", "The Lotus"},
+        {"file name", {k_eval / "edm128.mp3", {}, {}}, "edm128", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const song_import::Result r = song_import::import_file(c.request, songs());
+        ASSERT_EQ(r.outcome, song_import::Outcome::Imported) << r.message;
+        const auto list = my_songs::read_list(songs());
+        EXPECT_EQ(list.back().title, c.title);
+        EXPECT_EQ(list.back().artist, c.artist);
+    }
 }
 
 TEST_F(ImportTest, WhatCannotBePlayedAddsNothing) {

@@ -253,7 +253,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
         case SDL_DROPFILE:
             if (e.drop.file) {
                 const std::string path = e.drop.file;
-                SDL_free(e.drop.file);
+                SDL_free(e.drop.file);  // SDL hands the path over to us
                 if (on_file_dropped) on_file_dropped(path);
             }
             break;
