@@ -15,5 +15,5 @@ class Sprite;
 std::shared_ptr<engine::Sprite> disc_picture(const baseSong& song);
 
 // A 256 x 256 disc for a title: a colour taken from the title, grooves, a label with its initials (A-Z, 0-9;
-// other characters are skipped). The same title always gives the same picture.
+// other characters are skipped; "?" when none is left). The same title always gives the same picture.
 engine::Picture title_disc(const std::string& title);
