@@ -238,37 +238,43 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         return count ? sum / count : 0.0;
     };
 
-    // The octave of each stretch: of its octaves inside the range, the slowest whose beats stand out from the
-    // notes half-way between them. Slow tempos need the clearer evidence: a busy song at 75 bpm is heard at 150.
-    std::vector<double> beats;
-    for (std::size_t st = 0; st < scale.size(); ++st) {
-        std::size_t w0 = 0;
-        while (stretch_of[w0] != st) ++w0;
-        const double class_bpm = env.frame_rate * 60.0 / path[w0];
-        for (double s : {4.0, 2.0, 1.0, 0.5}) {
-            const double bpm = class_bpm / s;
-            if (bpm < k_min_bpm || bpm > k_max_bpm) continue;
-            scale[st] = s;
-            beats = beats_at(scale);
-            const double limit = bpm < k_slow_bpm ? k_midpoints_weaker_slow : k_midpoints_weaker;
-            if (strength_at(beats, static_cast<long>(st), true) < limit * strength_at(beats, static_cast<long>(st), false))
-                break;
+    // The octave of each stretch for the periods path * `factor`: of its octaves inside the range, the
+    // slowest whose beats stand out from the notes half-way between them. Slow tempos need the clearer
+    // evidence: a busy song at 75 bpm is heard at 150.
+    auto octaves_of = [&](double factor) {
+        std::vector<double> scales(scale.size(), factor);
+        for (std::size_t st = 0; st < scales.size(); ++st) {
+            std::size_t w0 = 0;
+            while (stretch_of[w0] != st) ++w0;
+            const double class_bpm = env.frame_rate * 60.0 / (path[w0] * factor);
+            for (double s : {4.0, 2.0, 1.0, 0.5, 0.25}) {
+                const double bpm = class_bpm / s;
+                if (bpm < k_min_bpm || bpm > k_max_bpm) continue;
+                scales[st] = factor * s;
+                const std::vector<double> beats = beats_at(scales);
+                const double limit = bpm < k_slow_bpm ? k_midpoints_weaker_slow : k_midpoints_weaker;
+                const long at = static_cast<long>(st);
+                if (strength_at(beats, at, true) < limit * strength_at(beats, at, false)) break;
+            }
         }
-    }
-    beats = beats_at(scale);
-    // Dense eighth notes line up at one and a half beats as well as at one: periods two thirds as long whose
-    // beats are at least as strong are the beat.
-    std::vector<double> faster_scale = scale;
-    bool fits = true;
-    for (std::size_t w = 0; w < path.size(); ++w) {
-        faster_scale[stretch_of[w]] = scale[stretch_of[w]] / 1.5;
-        fits = fits && env.frame_rate * 60.0 / (path[w] * faster_scale[stretch_of[w]]) <= k_max_bpm;
-    }
-    if (fits && beats.size() >= 2) {
-        std::vector<double> faster = beats_at(faster_scale);
-        if (faster.size() >= 2 && strength_at(faster, -1, false) >= strength_at(beats, -1, false)) {
-            beats = std::move(faster);
-            scale = faster_scale;
+        return scales;
+    };
+    // Dense eighths and sixteenths also line up at a period of one and a half or three quarters of a beat.
+    // Of the three readings, each at its octave, the beat is the one whose beats are strongest, counted by
+    // beat rate as well (a reading with fewer beats always finds stronger ones: the square root of the rate
+    // evens that out).
+    std::vector<double> beats;
+    double best = -1.0;
+    for (double factor : {1.0, 4.0 / 3.0, 2.0 / 3.0}) {
+        const std::vector<double> scales = octaves_of(factor);
+        std::vector<double> candidate = beats_at(scales);
+        if (candidate.size() < 2) continue;
+        const double rate = static_cast<double>(candidate.size()) / static_cast<double>(last_frame - first_frame);
+        const double score = strength_at(candidate, -1, false) * std::sqrt(rate);
+        if (score > best * (1.0 + 1e-9)) {
+            best = score;
+            beats = std::move(candidate);
+            scale = scales;
         }
     }
 
