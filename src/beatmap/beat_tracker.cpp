@@ -1,4 +1,4 @@
-// Tempo curve by local autocorrelation and a Viterbi path, beats by dynamic programming, octave by accents.
+// Tempo curve by local autocorrelation and a Viterbi path, beats by dynamic programming, octave and reading by accents.
 #include "beatmap/beat_tracker.h"
 
 #include <algorithm>
