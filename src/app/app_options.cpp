@@ -37,6 +37,12 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(320, 4000));
     cli.add_option_function<std::string>("--summary", [&](const std::string& f) { o.summary_file = f; },
                                          "also write the autoplay summary line to this file");
+    cli.add_option_function<std::string>("--import", [&](const std::string& f) { o.import_file = f; },
+                                         "import an MP3 into your own songs (prints one JSON line), then quit");
+    cli.add_option_function<std::string>("--title", [&](const std::string& t) { o.title = t; },
+                                         "with --import: the song's title (default: its tags, then the file name)");
+    cli.add_option_function<std::string>("--artist", [&](const std::string& a) { o.artist = a; },
+                                         "with --import: the song's artist (default: its tags)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

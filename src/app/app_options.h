@@ -26,6 +26,9 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     std::optional<std::string> summary_file;  // also write the autoplay summary here
+    std::optional<std::string> import_file;   // import this MP3 into the player's songs, then quit
+    std::optional<std::string> title;         // for the import: instead of the file's tags
+    std::optional<std::string> artist;
 };
 
 // Parses argv; on a bad command line prints the reason and returns the exit code in `exit_code`.

@@ -5,6 +5,7 @@
 
 #include "app/autoplayer.h"
 #include "data/database.h"
+#include "data/my_songs.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -48,6 +49,7 @@ GenreList genre_of(const ControllMenu& m, const std::string& genre) {
     if (genre == "KPOP") return {m.ObjKPOPSongs, m.contentKPOP, "KPOP"};
     if (genre == "EDM") return {m.ObjEDMSongs, m.contentEDM, "EDM"};
     if (genre == "VPOP") return {m.ObjVPOPSongs, m.contentVPOP, "VPOP"};
+    if (genre == my_songs::k_genre) return {m.ObjMySongs, m.contentMySongs, "MY SONGS"};
     return {};
 }
 

@@ -8,11 +8,13 @@
 #include "app/game_app.h"
 #include "app/headless_run.h"
 #include "app/java_services.h"
+#include "app/import_run.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
+#include "menu/my_song_import.h"
 #include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
@@ -77,6 +79,14 @@ std::optional<int> run_window(const AppOptions& options) {
     // Either library answers on the Java bridge like the real one.
     if ((java || desk.simulated_services()) && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
+    // A song file dropped onto the window joins the player's songs (the menu shows the progress).
+    desk.on_file_dropped = [](const std::string& path) {
+        if (MySongImport* importer = MySongImport::Instance.get()) {
+            importer->import_file(path);
+        } else {
+            engine::log::warning("Dropped " + path + ": songs are imported on the menu");
+        }
+    };
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay)
@@ -108,6 +118,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
+    if (options->import_file) return run_import(*options);
     if (options->headless) return run_headless(*options);
 #if TUMBLEROO_HAS_DESKTOP
     if (auto code = run_window(*options)) return *code;

@@ -64,6 +64,8 @@ void database::on_create() {
     BaseSong = catalogue::read_songs(folder + "/" + catalogue::k_songs_file);
     baseNV = catalogue::read_balls(folder + "/" + catalogue::k_balls_file);
     load_record();
+    m_last_catalogue_song = dataConfig.lastSongPlay;
+    mySongs = my_songs::load(engine::prefs());
 }
 
 void database::on_destroy() {
@@ -178,7 +180,15 @@ void database::keep_unreadable_text(const std::string& text, const std::string& 
 void database::save_record() {
     if (!m_loaded) return;
     engine::Prefs& store = engine::prefs();
-    store.set_string(k_record_key, engine::json::write_record(dataConfig));
+    // lastSongPlay is a catalogue index in the stored record: an imported song playing now is not written.
+    DataConfig stored = dataConfig;
+    if (stored.lastSongPlay >= my_songs::k_first_song) {
+        stored.lastSongPlay = m_last_catalogue_song;
+    } else {
+        m_last_catalogue_song = stored.lastSongPlay;
+    }
+    store.set_string(k_record_key, engine::json::write_record(stored));
+    my_songs::save(mySongs, store);
     // On a phone the app may be killed while in the background: the record must be on disk now.
     store.save();
 }
@@ -207,11 +217,15 @@ void database::checkScore(int _score) {
     if (e->score < _score) e->score = _score;
 }
 
-const baseSong* database::find_song(int index) const { return in_range(BaseSong, index) ? &BaseSong[index] : nullptr; }
+const baseSong* database::find_song(int index) const {
+    if (index >= my_songs::k_first_song) return mySongs.find_song(index);
+    return in_range(BaseSong, index) ? &BaseSong[index] : nullptr;
+}
 
 const baseCharacter* database::find_ball(int index) const { return in_range(baseNV, index) ? &baseNV[index] : nullptr; }
 
 DataSongBase* database::find_song_record(int index) {
+    if (index >= my_songs::k_first_song) return mySongs.find_record(index);
     return in_range(dataConfig.dataSong, index) ? &dataConfig.dataSong[index] : nullptr;
 }
 

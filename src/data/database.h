@@ -7,6 +7,7 @@
 #include "data/base_character.h"
 #include "data/base_song.h"
 #include "data/data_config.h"
+#include "data/my_songs.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
@@ -28,6 +29,9 @@ public:
     std::vector<baseCharacter> baseNV;  // ball catalogue; entry i has charIndex i
     int PlayerSelected = 0;
     std::vector<int> listFavorite;  // song indexes marked as favourite, in marking order; memory only
+    // The player's imported songs, numbered from my_songs::k_first_song; their progress is kept beside the
+    // record, never in it.
+    my_songs::Book mySongs;
 
     // Catalogues are read from this folder at creation (catalogue::catalogue_path() when empty).
     std::string catalogue_dir;
@@ -42,7 +46,8 @@ public:
     void checkScore(int _score);
 
     // Catalogue and record entries by index; null when the index is outside the list (a stored record may
-    // be longer than a shrunken catalogue, a broken catalogue file reads as empty).
+    // be longer than a shrunken catalogue, a broken catalogue file reads as empty). Numbers from
+    // my_songs::k_first_song on are the imported songs.
     const baseSong* find_song(int index) const;
     const baseCharacter* find_ball(int index) const;
     DataSongBase* find_song_record(int index);
@@ -65,4 +70,5 @@ private:
     void save_record();
 
     bool m_loaded = false;
+    int m_last_catalogue_song = 0;  // what the record keeps as lastSongPlay while an imported song plays
 };

@@ -8,6 +8,7 @@
 #include "engine/io/log.h"
 #include "gameplay/beat_map.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/read_data_song.h"
 
 const baseSong* Game_Manager::song_to_play() const {
     database* data = database::Instance.get();
@@ -50,7 +51,7 @@ void Game_Manager::ReadSong() {
 }
 
 engine::Routine Game_Manager::ReadTextFile(std::string name) {
-    auto request = engine::asset_loader().load_text(engine::streaming_assets_path() + "/" + name);
+    auto request = engine::asset_loader().load_text(ReadDataSong::song_file(name));
     co_await engine::wait_load(request);
     if (!request->ok()) {
         nodes.clear();
@@ -73,7 +74,7 @@ engine::Routine Game_Manager::ReadTextFile(std::string name) {
 }
 
 engine::Routine Game_Manager::ReadSoundFile(std::string name) {
-    auto request = engine::asset_loader().load_audio_clip(engine::streaming_assets_path() + "/" + name);
+    auto request = engine::asset_loader().load_audio_clip(ReadDataSong::song_file(name));
     co_await engine::wait_load(request);
     if (!request->ok() || !request->audio_clip()) {
         song_load_failed(fmt::format("Song audio {}: {}", name,

@@ -2,14 +2,22 @@
 #include "gameplay/read_data_song.h"
 
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
+#include "data/my_songs.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/asset_loader.h"
 #include "engine/io/log.h"
 
-std::string ReadDataSong::Load_txtMap(const std::string& FileName) {
-    return engine::streaming_assets_path() + "/" + FileName + ".txt";
+std::string ReadDataSong::Load_txtMap(const std::string& FileName) { return song_file(FileName + ".txt"); }
+
+std::string ReadDataSong::song_file(const std::string& FileName) {
+    const std::string shipped = engine::streaming_assets_path() + "/" + FileName;
+    std::error_code ec;
+    if (std::filesystem::exists(shipped, ec) || !my_songs::is_plain_name(FileName)) return shipped;
+    const std::filesystem::path own = my_songs::folder() / FileName;
+    return std::filesystem::exists(own, ec) ? own.string() : shipped;
 }
 
 void ReadDataSong::on_create() { Instance = this; }
@@ -23,8 +31,7 @@ void ReadDataSong::ClipCurrent(const std::string& FileName, engine::AudioPlayer*
     // Only the newest song may reach the player: an older load still under way is dropped, so quick changes
     // of the preview never end on a song that was left behind.
     stop_routine("GetAudioClip");
-    start_routine(GetAudioClip(engine::streaming_assets_path() + "/" + FileName + ".mp3",
-                               engine::Handle<engine::AudioPlayer>(Aud), Isplay),
+    start_routine(GetAudioClip(song_file(FileName + ".mp3"), engine::Handle<engine::AudioPlayer>(Aud), Isplay),
                   "GetAudioClip");
 }
 

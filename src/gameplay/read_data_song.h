@@ -18,6 +18,9 @@ public:
 
     // The songs folder + "/" + FileName + ".txt".
     static std::string Load_txtMap(const std::string& FileName);
+    // Where a song's file (FileName with its extension) is: the songs folder of the game, or, for a plain
+    // file name found only there, the songs folder of the player's imported songs.
+    static std::string song_file(const std::string& FileName);
 
     // Stops Aud, then loads FileName + ".mp3" from the songs folder into it; plays it when Isplay, else
     // leaves it paused at the start of the new clip. A song that cannot be loaded leaves the previous clip.

@@ -19,6 +19,7 @@
 #include "engine/ui/ui_rect.h"
 #include "gameplay/beat_map.h"
 #include "gameplay/read_data_song.h"
+#include "menu/my_song_disc.h"
 #include "menu/thanh_song.h"
 
 namespace {
@@ -86,6 +87,7 @@ void ControllMenu::on_enable() {
 }
 
 void ControllMenu::build_rows() {
+    m_rows_built = true;
     database* db = database::Instance.get();
     for (int i = 0; i < countSong; ++i) {
         const DataSongBase& e = db->dataConfig.dataSong[static_cast<std::size_t>(i)];
@@ -103,6 +105,15 @@ void ControllMenu::build_rows() {
         add_row(content, e.id);
         if (e.like) db->listFavorite.push_back(i);
     }
+    for (const DataSongBase& e : db->mySongs.records) {
+        add_row(contentMySongs, e.id);
+        if (e.like) db->listFavorite.push_back(e.id);
+    }
+}
+
+void ControllMenu::add_my_song_row(int index) {
+    // Before the first showing there are no rows yet: build_rows() will make this one with the rest.
+    if (m_rows_built) add_row(contentMySongs, index);
 }
 
 thanhSong* ControllMenu::add_row(engine::SceneObject* content, int index) {
@@ -151,8 +162,8 @@ void ControllMenu::clickPlay() {
     if (audioBG) audioBG->pause();
 }
 
-std::array<engine::SceneObject*, 5> ControllMenu::views() const {
-    return {ObjFavorite, ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs};
+std::array<engine::SceneObject*, 6> ControllMenu::views() const {
+    return {ObjFavorite, ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs, ObjMySongs};
 }
 
 void ControllMenu::choose_genre(engine::SceneObject* view, engine::SceneObject* line, engine::SceneObject* content) {
@@ -172,10 +183,11 @@ void ControllMenu::clickUSSongs() { choose_genre(ObjUSSongs, lineUSSongs, conten
 void ControllMenu::clickKPOPSongs() { choose_genre(ObjKPOPSongs, lineKPOPSongs, contentKPOP); }
 void ControllMenu::clickEDMSongs() { choose_genre(ObjEDMSongs, lineEDMSongs, contentEDM); }
 void ControllMenu::clickVPOPSongs() { choose_genre(ObjVPOPSongs, lineVPOPSongs, contentVPOP); }
+void ControllMenu::clickMySongs() { choose_genre(ObjMySongs, lineMySongs, contentMySongs); }
 
 void ControllMenu::clickFavorite() {
     if (active(ObjFavorite)) return;
-    for (engine::SceneObject* genre : {ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs}) {
+    for (engine::SceneObject* genre : {ObjUSSongs, ObjKPOPSongs, ObjEDMSongs, ObjVPOPSongs, ObjMySongs}) {
         if (active(genre)) {
             Set_FalseScrollView();
             break;
@@ -198,7 +210,8 @@ void ControllMenu::clickFavorite() {
 
 void ControllMenu::Set_FalseScrollView() {
     for (engine::SceneObject* view : views()) show(view, false);
-    for (engine::SceneObject* line : {lineFavorite, lineUSSongs, lineKPOPSongs, lineEDMSongs, lineVPOPSongs})
+    for (engine::SceneObject* line :
+         {lineFavorite, lineUSSongs, lineKPOPSongs, lineEDMSongs, lineVPOPSongs, lineMySongs})
         show(line, false);
 }
 
@@ -232,7 +245,8 @@ void ControllMenu::OnChangedMenu(engine::ScrollList* /*RECT*/) {}
 void ControllMenu::SetWidthScroll(int /*Count*/) {}
 
 void ControllMenu::swapMusic(int index) {
-    for (engine::SceneObject* content : {contentKPOP, contentUS, contentEDM, contentFavorite, contentVPOP}) {
+    for (engine::SceneObject* content :
+         {contentKPOP, contentUS, contentEDM, contentFavorite, contentVPOP, contentMySongs}) {
         if (!active_in_scene(content)) continue;
         for_each_row(content, [this](thanhSong& row) {
             if (row.indexSong == lastMusic) row.offbtnPlay();
@@ -248,7 +262,7 @@ void ControllMenu::swapMusic(int index) {
 }
 
 engine::Routine ControllMenu::ReadTextFile(std::string name) {
-    auto request = engine::asset_loader().load_text(engine::streaming_assets_path() + "/" + name);
+    auto request = engine::asset_loader().load_text(ReadDataSong::song_file(name));
     co_await engine::wait_load(request);
     if (!request->ok()) {
         engine::log::error("ControllMenu: " + name + ": " + request->error());
@@ -351,7 +365,7 @@ std::shared_ptr<engine::Sprite> ControllMenu::disc_picture(int index) {
     if (!song) return nullptr;
     if (m_discs.size() <= static_cast<std::size_t>(index)) m_discs.resize(static_cast<std::size_t>(index) + 1);
     auto& disc = m_discs[static_cast<std::size_t>(index)];
-    if (!disc) disc = engine::Sprite::load(song->imgCD);
+    if (!disc) disc = ::disc_picture(*song);
     return disc;
 }
 

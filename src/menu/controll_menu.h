@@ -44,6 +44,7 @@ public:
     engine::SceneObject* contentKPOP = nullptr;
     engine::SceneObject* contentEDM = nullptr;
     engine::SceneObject* contentVPOP = nullptr;
+    engine::SceneObject* contentMySongs = nullptr;  // the player's imported songs
     engine::SceneObject* MenuBt = nullptr;
     engine::SceneObject* PosMenu = nullptr;
     engine::SceneObject* PosDefault = nullptr;
@@ -58,6 +59,7 @@ public:
     engine::SceneObject* ObjKPOPSongs = nullptr;
     engine::SceneObject* ObjEDMSongs = nullptr;
     engine::SceneObject* ObjVPOPSongs = nullptr;
+    engine::SceneObject* ObjMySongs = nullptr;
     engine::SceneObject* Staminatab = nullptr;
     engine::AudioPlayer* audioBG = nullptr;
     engine::SceneObject* lineFavorite = nullptr;
@@ -65,6 +67,7 @@ public:
     engine::SceneObject* lineKPOPSongs = nullptr;
     engine::SceneObject* lineEDMSongs = nullptr;
     engine::SceneObject* lineVPOPSongs = nullptr;
+    engine::SceneObject* lineMySongs = nullptr;
     engine::SceneObject* groundmenu = nullptr;
     int lastMusic = 0;
     int lastsong = 0;
@@ -110,6 +113,9 @@ public:
     void clickKPOPSongs();
     void clickEDMSongs();
     void clickVPOPSongs();
+    void clickMySongs();
+    // Adds the row of a song imported while the menu runs (a file dropped on the window).
+    void add_my_song_row(int index);
     void clickFavorite();
     void Set_FalseScrollView();
     void ScrollViewUpdate();
@@ -157,7 +163,7 @@ private:
     void refresh_rows(engine::SceneObject* content);
     thanhSong* add_row(engine::SceneObject* content, int index);
     // The list views and their tab markers in the order the tabs stand.
-    std::array<engine::SceneObject*, 5> views() const;
+    std::array<engine::SceneObject*, 6> views() const;
 
     std::vector<std::shared_ptr<engine::Sprite>> m_discs;  // by song index
     bool m_rows_built = false;

@@ -18,6 +18,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "menu/controll_menu.h"
+#include "menu/my_song_disc.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void thanhSong::remap(const engine::RefMap& map) {
 void thanhSong::on_start() {
     if (const baseSong* s = song()) {
         ControllMenu* menu = ControllMenu::Instance.get();
-        if (avaSong) avaSong->sprite = menu ? menu->disc_picture(indexSong) : engine::Sprite::load(s->imgCD);
+        if (avaSong) avaSong->sprite = menu ? menu->disc_picture(indexSong) : ::disc_picture(*s);
         set_text(txtNameSong, s->nameSong);
     }
     checkStar();

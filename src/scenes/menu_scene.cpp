@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ball/rota.h"
@@ -22,6 +23,7 @@
 #include "gameplay/read_data_song.h"
 #include "menu/audio_control.h"
 #include "menu/controll_menu.h"
+#include "menu/my_song_import.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
 #include "scenes/menu_glue.h"
@@ -256,6 +258,8 @@ const std::vector<Tab>& tabs() {
          &ControllMenu::contentEDM},
         {"VPOP", "ObjVPOPSongs", &ControllMenu::clickVPOPSongs, &ControllMenu::ObjVPOPSongs,
          &ControllMenu::lineVPOPSongs, &ControllMenu::contentVPOP},
+        {"MY SONGS", "ObjMySongs", &ControllMenu::clickMySongs, &ControllMenu::ObjMySongs,
+         &ControllMenu::lineMySongs, &ControllMenu::contentMySongs},
     };
     return list;
 }
@@ -305,7 +309,9 @@ void build_tab_bar(MenuBuild& b, SceneObject* screen, SceneObject* content) {
         t->get_component<UiRect>()->pivot = {0.0f, 0.5f};
         image(t, nullptr, {1.0f, 1.0f, 1.0f, 0.0f}, true);
         t->add_component<engine::Button>()->on_click.add(&m, tab.handler);
-        text(full_screen(t, "Text"), tab.caption, 24.0f, engine::k_white, true);
+        // Six tabs share the width: a long caption takes a smaller size to fit its tab.
+        text(full_screen(t, "Text"), tab.caption, std::string_view(tab.caption).size() > 5 ? 17.0f : 24.0f,
+             engine::k_white, true);
         SceneObject* line = element(t, "line", {0.5f, 0.0f}, {0.0f, 6.0f}, {width - 30.0f, 5.0f});
         image(line, nullptr, palette::k_gold);
         line->set_active(std::string(tab.view_name) == k_first_tab);
@@ -328,11 +334,29 @@ SceneObject* message_panel(MenuBuild& b, SceneObject* screen, std::string name, 
     return panel;
 }
 
+// The progress of a song file dropped onto the window: a card with a bar, over the menu, not blocking it.
+void build_import_card(MenuBuild& b, SceneObject* screen) {
+    auto* importer = screen->add_component<MySongImport>();
+    const glm::vec2 size{440.0f, 130.0f};
+    importer->panel = element(screen, "ImportSong", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    image(importer->panel, b.pictures.box(size), palette::k_card, true);
+    importer->txt = label(importer->panel, "txt", "", {0.5f, 1.0f}, {0.0f, -20.0f}, {400.0f, 40.0f}, 26.0f,
+                          engine::k_white, true);
+    const glm::vec2 track{380.0f, 22.0f};
+    SceneObject* slot = element(importer->panel, "track", {0.5f, 0.0f}, {0.0f, 30.0f}, track);
+    image(slot, b.pictures.box(track), palette::k_slot);
+    importer->bar = image(full_screen(slot, "bar"), b.pictures.box(track), palette::k_gold);
+    importer->bar->fill_method = engine::FillMethod::Horizontal;
+    importer->bar->fill_amount = 0.0f;
+    importer->panel->set_active(false);
+}
+
 void build_panels(MenuBuild& b, SceneObject* screen) {
     ControllMenu& m = *b.menu;
     m.panelOutOF = message_panel(b, screen, "panelOutOF", "", &m.txtoutof);
     m.pn_noINternet = message_panel(b, screen, "pn_noINternet", "No video right now.\nCheck your connection.");
     m.Pn_comingsoon = message_panel(b, screen, "Pn_comingsoon", "Coming Soon");
+    build_import_card(b, screen);
 }
 
 // The ball shop: the ball in use at the top, every ball below in a scrolling list.

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "gameplay/beat_map.h"
+#include "gameplay/read_data_song.h"
 #include "gameplay/game_manager.h"
 #include "menu/controll_menu.h"
 #include "scenes/scenes.h"
@@ -32,9 +33,8 @@ void Loading_GamePLay::check_song() {
     if (txt_song) txt_song->set_text(song->nameSong);
     if (ControllMenu* menu = ControllMenu::Instance.get(); menu && img_disc)
         img_disc->sprite = menu->disc_picture(db->dataConfig.lastSongPlay);
-    const std::string folder = engine::streaming_assets_path() + "/";
-    m_map = engine::asset_loader().load_text(folder + song->Nameid + ".txt");
-    m_audio = engine::asset_loader().load_audio_clip(folder + song->Nameid + ".mp3");
+    m_map = engine::asset_loader().load_text(ReadDataSong::song_file(song->Nameid + ".txt"));
+    m_audio = engine::asset_loader().load_audio_clip(ReadDataSong::song_file(song->Nameid + ".mp3"));
 }
 
 bool Loading_GamePLay::song_is_playable() const {

@@ -257,6 +257,13 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
     if (m_log_overlay && m_log_overlay->handle_event(e)) return;
     switch (e.type) {
         case SDL_QUIT: quit(); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);  // SDL hands the path over to us
+                if (on_file_dropped) on_file_dropped(path);
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,9 @@ public:
     bool run_frames(int count);
     // Draws the current state again without stepping (after a resize, before a screenshot).
     void redraw();
+
+    // Called on the main loop, during frame(), with the path of each file dropped onto the window.
+    std::function<void(const std::string& path)> on_file_dropped;
 
     World& world() { return m_world; }
     const DesktopConfig& config() const { return m_config; }

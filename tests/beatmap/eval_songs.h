@@ -1,0 +1,46 @@
+// The evaluation songs of tests/data/eval_songs: their files, known beats and heard note onsets.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eval_songs {
+
+inline std::string folder() { return std::string(TUMBLEROO_TEST_DATA) + "/eval_songs"; }
+
+inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<double> read_times(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<double> out;
+    for (double t; in >> t;) out.push_back(t);
+    return out;
+}
+
+struct Song {
+    std::string name;
+    std::vector<double> bpm;  // the tempos it plays at
+    std::string mp3() const { return folder() + "/" + name + ".mp3"; }
+    std::vector<double> beats() const { return read_times(folder() + "/" + name + ".beats.txt"); }
+    std::vector<double> onsets() const { return read_times(folder() + "/" + name + ".onsets.txt"); }
+};
+
+inline void PrintTo(const Song& song, std::ostream* os) { *os << song.name; }
+
+inline std::vector<Song> all() {
+    std::ifstream in(folder() + "/songs.json");
+    std::vector<Song> out;
+    for (const auto& entry : nlohmann::json::parse(in)) out.push_back({entry["name"], entry["bpm"]});
+    return out;
+}
+
+}  // namespace eval_songs
