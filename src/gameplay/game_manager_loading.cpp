@@ -69,7 +69,17 @@ engine::Routine Game_Manager::ReadTextFile(std::string name) {
     Init_Postar();
     Init_Posdimond();
     Init_posnextBG();
+    m_map_file = name;
+    m_map_last_line = map.last_line;
     m_map_ready = true;
+    check_map_fits_audio();
+}
+
+void Game_Manager::check_map_fits_audio() {
+    if (!m_map_ready || !m_audio_ready || m_load_failed || !audio || !audio->clip()) return;
+    const std::string problem = check_beats_fit_audio(nodes.back().time, m_map_last_line,
+                                                      audio->clip()->length_seconds(), m_map_file);
+    if (!problem.empty()) song_load_failed(problem);
 }
 
 engine::Routine Game_Manager::ReadSoundFile(std::string name) {
@@ -87,4 +97,5 @@ engine::Routine Game_Manager::ReadSoundFile(std::string name) {
         audio->spatial = true;
     }
     m_audio_ready = audio != nullptr;
+    check_map_fits_audio();
 }

@@ -104,6 +104,10 @@ TEST_F(SongLoading, BrokenOrMissingFilesStopTheLoadAndTheStartTap) {
         {"beat map with a word in it", "1.0\n1.5\nsoon\n2.5", "", "beat 3", false},
         {"missing audio", "1.0\n1.5\n2.0", nullptr, ".mp3", true},
         {"audio that is not an MP3", "1.0\n1.5\n2.0", "just some text", ".mp3", true},
+        {"beats after the end of the audio", "1.0\n1.5\n2.0\n900.5", "", "line 4) at 900.5 s lies beyond", true},
+        {"a negative beat", "-1.0\n1.5\n2.0", "", "beat 1 (line 1) at -1 s is negative", false},
+        {"beats out of order", "1.0\n2.0\n1.5", "", "beat 3 (line 3) at 1.5 s is not after", false},
+        {"a repeated beat", "1.0\n1.5\n1.5\n2.0", "", "beat 3 (line 3)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
