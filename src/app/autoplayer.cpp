@@ -103,6 +103,7 @@ void Autoplayer::after_frame() {
             m_phase = Phase::Done;
         return;
     }
+    if (gm->IsSongLoadFailed()) return stuck("the song could not be loaded");
     if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
 
     auto state = gm->gamestate;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "data/catalogue.h"
+#include "data/counts.h"
 #include "data/json_shape.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -79,6 +80,13 @@ void database::on_app_quit() { save_record(); }
 void database::load_record() {
     const std::string text = engine::prefs().get_string(k_record_key);
     if (text.empty()) {
+        build_new_record();
+        m_loaded = true;
+        return;
+    }
+    if (engine::prefs().was_not_a_string(k_record_key)) {
+        // The record is always stored as a string of JSON; anything else was not written by us.
+        keep_unreadable_text(text, "the stored value is not a string of JSON");
         build_new_record();
         m_loaded = true;
         return;
@@ -193,7 +201,7 @@ void database::checkStar(int _star) {
     const int star = std::clamp(_star, 0, 3);
     if (star != _star) engine::log::warning(fmt::format("database: checkStar({}) counted as {}", _star, star));
     if (e->star >= star) return;
-    dataConfig.allstar += star - e->star;
+    dataConfig.allstar = saturating_add(dataConfig.allstar, star - e->star);
     e->star = star;
 }
 

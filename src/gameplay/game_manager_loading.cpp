@@ -38,6 +38,11 @@ void Game_Manager::ReadFileToArray() {
         song_load_failed("no song to play");
         return;
     }
+    if (song->Nameid.empty()) {  // the catalogue refused its name
+        nodes.clear();
+        song_load_failed(fmt::format("song {} has no usable file name", song->id));
+        return;
+    }
     start_routine(ReadTextFile(song->Nameid + ".txt"), "ReadTextFile");
 }
 
@@ -45,7 +50,7 @@ void Game_Manager::ReadSong() {
     stop_routine("ReadSoundFile");
     m_audio_ready = false;
     const baseSong* song = song_to_play();
-    if (!song) return;  // already reported by ReadFileToArray
+    if (!song || song->Nameid.empty()) return;  // already reported by ReadFileToArray
     start_routine(ReadSoundFile(song->Nameid + ".mp3"), "ReadSoundFile");
 }
 
