@@ -32,7 +32,9 @@ void GameApp::start(engine::World& world) {
     world.load_scene_now(k_gameplay_scene);
 }
 
-void GameApp::quit(engine::World& world) {
+bool GameApp::quit(engine::World& world) {
     world.app_quits();
-    m_prefs->save();
+    return flush();
 }
+
+bool GameApp::flush() { return m_prefs->save(); }

@@ -18,7 +18,10 @@ public:
     // Registers the scenes and starts the first one in `world`.
     void start(engine::World& world);
     // The app is going away: the world raises "app quits" (the record is saved) and the prefs are flushed.
-    void quit(engine::World& world);
+    // False when the final save failed (already reported in one error line).
+    bool quit(engine::World& world);
+    // Writes what is not saved yet (after the backend has raised "app quits" itself); false when that fails.
+    bool flush();
 
 private:
     AppOptions m_options;
