@@ -93,28 +93,32 @@ void database::load_record() {
     }
 
     std::string error;
-    DataConfig stored;
-    auto tree = engine::json::parse(text, &error);
-    bool ok = tree && json_shape::matches(record_shape(), *tree, &error);
-    if (ok) {
-        try {
-            stored = tree->get<DataConfig>();
-        } catch (const nlohmann::json::exception& e) {
-            error = e.what();
-            ok = false;
-        }
-    }
-    if (!ok) {
+    std::optional<DataConfig> stored = parse_record(text, &error);
+    if (!stored) {
         keep_unreadable_text(text, error);
         build_new_record();
         m_loaded = true;
         return;
     }
 
-    dataConfig = std::move(stored);
+    dataConfig = std::move(*stored);
     merge_with_catalogues();
     repair_indexes();
     m_loaded = true;
+}
+
+std::optional<DataConfig> database::parse_record(const std::string& text, std::string* error) {
+    std::string why;
+    auto tree = engine::json::parse(text, &why);
+    if (tree && json_shape::matches(record_shape(), *tree, &why)) {
+        try {
+            return tree->get<DataConfig>();
+        } catch (const nlohmann::json::exception& e) {
+            why = e.what();
+        }
+    }
+    if (error) *error = why;
+    return std::nullopt;
 }
 
 void database::build_new_record() {

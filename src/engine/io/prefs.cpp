@@ -116,13 +116,8 @@ void Prefs::load() {
                                m_path.string(), reason));
         return;
     }
-    std::optional<nlohmann::json> tree;
-    if (problem.empty()) {
-        std::string parse_error;
-        tree = json::parse(text, &parse_error);
-        if (!tree) problem = "is not JSON (" + parse_error + ")";
-        else if (!tree->is_object()) problem = "is not a JSON object";
-    }
+    Contents contents;
+    if (problem.empty()) problem = parse_text(text, contents);
     if (!problem.empty()) {
         const auto kept = move_aside(m_path);
         if (kept.empty()) {
@@ -135,17 +130,28 @@ void Prefs::load() {
         }
         return;
     }
+    for (const auto& key : contents.not_strings)
+        log::warning(fmt::format("prefs: value of \"{}\" in {} is not a string; kept as its JSON text", key,
+                                 m_path.string()));
+    m_values = std::move(contents.values);
+    m_not_strings = std::move(contents.not_strings);
+}
+
+std::string Prefs::parse_text(std::string_view text, Contents& out) {
+    std::string parse_error;
+    auto tree = json::parse(text, &parse_error);
+    if (!tree) return "is not JSON (" + parse_error + ")";
+    if (!tree->is_object()) return "is not a JSON object";
     for (auto& [key, value] : tree->items()) {
         if (value.is_string()) {
-            m_values.emplace(key, value.get<std::string>());
+            out.values.emplace(key, value.get<std::string>());
         } else {
             // Kept as its JSON text so that nothing of it is lost; its owner decides what it is worth.
-            m_values.emplace(key, json::dump(value));
-            m_not_strings.insert(key);
-            log::warning(fmt::format("prefs: value of \"{}\" in {} is a JSON {}, not a string; kept as its JSON text",
-                                     key, m_path.string(), value.type_name()));
+            out.values.emplace(key, json::dump(value));
+            out.not_strings.insert(key);
         }
     }
+    return {};
 }
 
 bool Prefs::was_not_a_string(const std::string& key) const {

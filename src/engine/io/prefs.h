@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -49,6 +50,14 @@ public:
 
     // Empty for a memory-only store.
     const std::filesystem::path& file_path() const { return m_path; }
+
+    // What a prefs file holds: its values, and which of them were some other JSON type than a string.
+    struct Contents {
+        std::map<std::string, std::string> values;
+        std::set<std::string> not_strings;
+    };
+    // Reads a prefs file's text; empty, or what is wrong with it ("is not JSON (...)", "is not a JSON object").
+    static std::string parse_text(std::string_view text, Contents& out);
 
 private:
     void load();
