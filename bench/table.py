@@ -15,7 +15,6 @@ import datetime
 import json
 import os
 import re
-import resource
 import subprocess
 import sys
 import tempfile
@@ -43,7 +42,7 @@ ROWS = [
      lambda v: v <= 50, 1),
     ("record load (read, parse, check)", "record_io", "BM_LoadRecord/real_time:real_time", "ms", "<= 10",
      lambda v: v <= 10, 1),
-    ("peak memory of a headless run (song 0)", "@headless_peak", "peak_rss_mb", "MB", "<= 128", lambda v: v <= 128, 1),
+    ("peak memory of a headless run (song 0)", "@headless_peak", "peak_rss_mb", "MB", "<= 64", lambda v: v <= 64, 1),
     ("start-up to first frame, headless", "startup", "startup_to_first_frame_ms", "ms", "<= 500",
      lambda v: v <= 500, 1),
     ("start-up to first frame, window", "desktop_render", "BM_OpenToFirstFrame/iterations:5/manual_time:first_frame_ms",
@@ -94,13 +93,19 @@ def headless_peak(build):
     binary = os.path.join(build, "src", "tumbleroo")
     if not os.access(binary, os.X_OK):
         return {}
+    # A child of its own measures the run: the peak of this script's children would include every earlier
+    # benchmark program.
+    probe = ("import resource, subprocess, sys\n"
+             "done = subprocess.run(sys.argv[1:], capture_output=True)\n"
+             "print(done.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
     with tempfile.TemporaryDirectory(prefix="tumbleroo-bench-") as data:
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        done = subprocess.run([binary, "--headless", "--autoplay", "--data-dir", data], capture_output=True)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    if done.returncode != 0 or after < before:
+        done = subprocess.run([sys.executable, "-c", probe, binary, "--headless", "--autoplay", "--data-dir", data],
+                              capture_output=True, text=True)
+    try:
+        code, peak_kb = (int(x) for x in done.stdout.split())
+    except ValueError:
         return {}
-    return {"peak_rss_mb": after / 1024.0}
+    return {"peak_rss_mb": peak_kb / 1024.0} if code == 0 else {}
 
 
 def main():

@@ -112,6 +112,16 @@ TEST(BadInput, EachGivesItsLineAndKeepsThePlayersRecord) {
              write_prefs(s, stored_record().dump());
          },
          "holds a NUL", false, [](auto& r, auto&) { expect_diamonds(r, 18); }},
+        {"a songs folder without the song's files",
+         [](const Folders& s) { write_prefs(s, stored_record().dump()); }, ".txt: file not found", false,
+         [](auto& r, auto&) { expect_diamonds(r, 18); }},
+        {"the song's audio without its beat map",
+         [](const Folders& s) {
+             song0_files(s, "");
+             fs::remove(s.songs / (std::string(shipped_songs()[0]["Nameid"]) + ".txt"));
+             write_prefs(s, stored_record().dump());
+         },
+         ".txt", false, [](auto& r, auto&) { expect_diamonds(r, 18); }},
         {"the record stored as a JSON object, not as its text",
          [](const Folders& s) {
              song0_files(s, "");
