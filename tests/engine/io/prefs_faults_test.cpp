@@ -52,6 +52,14 @@ TEST(PrefsFaults, KilledWhileSavingLeavesTheLastGoodRecordReadable) {
                 store.save();
             }
         }
+        if (round == 0) {
+            // The first child is left to finish one save however slow the disk is, so the later rounds
+            // have a newer record to lose.
+            for (int i = 0; i < 10000 && generation_of(engine::Prefs(dir.path()).get_string("dataconfig")) == 0; ++i) {
+                const timespec poll{0, 1'000'000L};
+                ::nanosleep(&poll, nullptr);
+            }
+        }
         const timespec pause{0, 2'000'000L + round * 1'300'000L};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
@@ -158,6 +166,26 @@ TEST(PrefsFaults, AFileOrFolderThatMayNotBeReadIsLeftAloneAndNothingIsSaved) {
         EXPECT_EQ(read_file(dir / "prefs.json"), R"({"dataconfig":"18 diamonds"})");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "nothing moved aside or added";
     }
+}
+
+TEST(PrefsFaults, AReadOnlyDataFolderFailsTheSaveAndKeepsThePreviousFile) {
+    ScratchDir scratch;
+    const auto dir = scratch / "data";
+    std::filesystem::create_directory(dir);
+    write_file(dir / "prefs.json", R"({"dataconfig":"18 diamonds"})");
+    ::chmod(scratch.path().c_str(), 0755);
+    ::chmod(dir.c_str(), 0555);
+    ::chmod((dir / "prefs.json").c_str(), 0644);
+    in_child([&] {
+        if (getuid() == 0 && !become_nobody()) return false;
+        LogCapture log;
+        engine::Prefs store(dir);
+        if (store.get_string("dataconfig") != "18 diamonds") return false;
+        store.set_string("dataconfig", "20 diamonds");
+        return !store.save() && log.errors.size() == 1 &&
+               log.errors[0].find("Permission denied") != std::string::npos && store.has_unsaved_changes();
+    });
+    EXPECT_EQ(read_file(dir / "prefs.json"), R"({"dataconfig":"18 diamonds"})");
 }
 
 TEST(PrefsFaults, AValueOfAnotherJsonTypeIsKeptAsItsText) {
