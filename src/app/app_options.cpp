@@ -55,7 +55,7 @@ float decimal_number(const std::string& option, const std::string& text, float l
 bool can_write(const std::string& path, std::string& reason) {
     std::error_code ec;
     const bool existed = std::filesystem::exists(path, ec);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
