@@ -31,5 +31,14 @@ struct AppOptions {
     std::optional<std::string> artist;
 };
 
-// Parses argv; on a bad command line prints the reason and returns the exit code in `exit_code`.
+// Parses argv and checks it against the game's content (check_against_content); on a bad command line prints
+// the reason and returns the exit code in `exit_code` (non-zero; zero for --help).
 std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code);
+
+// The syntax alone: numbers are plain decimal and finite, within their ranges.
+std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_code);
+
+// Empty when the game can honour the options; else one line saying why not: a song outside the catalogue, a
+// song whose beat map does not load (for --miss and --at), a miss beyond the song's tiles, a screenshot time
+// after the last beat, a summary file that cannot be written.
+std::string check_against_content(const AppOptions& options);

@@ -44,9 +44,9 @@ void GameApp::start(engine::World& world) {
     world.load_scene_now(k_splash_build_index);
 }
 
-void GameApp::quit(engine::World& world) {
+bool GameApp::quit(engine::World& world) {
     world.app_quits();
-    m_prefs->save();
+    return flush();
 }
 
 engine::SimulatedServicesConfig GameApp::simulated_services_config(bool instant) const {
@@ -78,3 +78,5 @@ HeadlessServices::~HeadlessServices() {
     // Controls made on this bridge must not outlive it.
     ConstantSdk::reset();
 }
+
+bool GameApp::flush() { return m_prefs->save(); }

@@ -21,7 +21,10 @@ public:
     // Registers the scenes and starts the first one, the splash, in `world`.
     void start(engine::World& world);
     // The app is going away: the world raises "app quits" (the record is saved) and the prefs are flushed.
-    void quit(engine::World& world);
+    // False when the final save failed (already reported in one error line).
+    bool quit(engine::World& world);
+    // Writes what is not saved yet (after the backend has raised "app quits" itself); false when that fails.
+    bool flush();
 
     // The simulated services library and notification plugin as this app's settings and options want them.
     // `instant`: answers without delay (the headless run, whose frames wait for them).

@@ -42,6 +42,6 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     run.summary = player.summary();
     run.reached_results = player.reached_results();
     run.stuck_reason = player.stuck_reason();
-    app.quit(hb.world());
+    run.saved = app.quit(hb.world());
     return run;
 }

@@ -11,6 +11,7 @@ struct HeadlessRun {
     AutoplaySummary summary;
     bool reached_results = false;
     std::string stuck_reason;
+    bool saved = false;  // the final save of the record succeeded
 };
 
 HeadlessRun run_autoplay_headless(const AppOptions& options);

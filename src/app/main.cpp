@@ -40,9 +40,17 @@ int run_headless(const AppOptions& options) {
     engine::log::unsubscribe(log_id);
     std::string line = run.summary.to_json();
     if (!run.reached_results) std::fprintf(stderr, "autoplay stopped: %s\n", run.stuck_reason.c_str());
-    if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
+    bool summary_written = true;
+    if (options.summary_file) {
+        std::ofstream out(*options.summary_file);
+        out << line << "\n";
+        out.close();
+        summary_written = !out.fail();
+        if (!summary_written) std::fprintf(stderr, "cannot write the summary to %s\n", options.summary_file->c_str());
+    }
     std::printf("%s\n", line.c_str());
-    return run.reached_results ? 0 : 1;
+    // A record that did not reach the disk is a failure the caller must see.
+    return run.reached_results && run.saved && summary_written ? 0 : 1;
 }
 
 #if TUMBLEROO_HAS_DESKTOP
@@ -104,11 +112,12 @@ std::optional<int> run_window(const AppOptions& options) {
         }
         if (options.screenshot && song_time(desk.world()) >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
-            app.quit(desk.world());
-            return ok ? 0 : 1;
+            const bool saved = app.quit(desk.world());
+            return ok && saved ? 0 : 1;
         }
     }
-    return 0;  // the window was closed: "app quits" has been raised and the record saved
+    // The window was closed: "app quits" has been raised and the record saved, unless that failed.
+    return app.flush() ? 0 : 1;
 }
 #endif
 

@@ -1,6 +1,7 @@
 // Reading the song and ball catalogues from their JSON files.
 #include "data/catalogue.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -33,12 +34,7 @@ bool read_file(const std::string& file, std::string& text) {
 
 // Whole file or nothing: a catalogue with a hole would shift every later entry off its number.
 template <class Entry>
-std::vector<Entry> read_entries(const std::string& file, const char* what) {
-    std::string text;
-    if (!read_file(file, text)) {
-        engine::log::error(fmt::format("catalogue: cannot read the {} catalogue {}; it is empty", what, file));
-        return {};
-    }
+std::vector<Entry> parse_entries(const std::string& text, const std::string& file, const char* what) {
     std::string error;
     auto tree = engine::json::parse(text, &error);
     if (!tree) {
@@ -65,6 +61,61 @@ std::vector<Entry> read_entries(const std::string& file, const char* what) {
     }
 }
 
+template <class Entry>
+std::vector<Entry> read_entries(const std::string& file, const char* what) {
+    std::string text;
+    if (!read_file(file, text)) {
+        engine::log::error(fmt::format("catalogue: cannot read the {} catalogue {}; it is empty", what, file));
+        return {};
+    }
+    return parse_entries<Entry>(text, file, what);
+}
+
+// Shown in a log line: control characters (a NUL above all) would cut or garble it.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else out += c;
+    }
+    return out;
+}
+
+// Empties `field` (with an error line) when `problem` says it is unsafe.
+void refuse_unsafe(std::string& field, const std::string& problem, const std::string& file, std::size_t index,
+                   const char* what, const char* key, const char* consequence) {
+    if (problem.empty()) return;
+    engine::log::error(fmt::format("catalogue: {} {} of {}: {} \"{}\" {}; {}", what, index, file, key,
+                                   printable(field), problem, consequence));
+    field.clear();
+}
+
+std::vector<baseSong> checked_songs(std::vector<baseSong> songs, const std::string& file) {
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        baseSong& song = songs[i];
+        if (song.id != static_cast<int>(i))
+            engine::log::warning(fmt::format("catalogue: song {} (\"{}\") in {} has id {}; a song's id is its position",
+                                             i, song.nameSong, file, song.id));
+        refuse_unsafe(song.Nameid, plain_file_name_problem(song.Nameid), file, i, "song", "Nameid",
+                      "the song cannot be loaded");
+        refuse_unsafe(song.imgCD, inner_path_problem(song.imgCD), file, i, "song", "imgCD", "no picture is shown");
+    }
+    return songs;
+}
+
+std::vector<baseCharacter> checked_balls(std::vector<baseCharacter> balls, const std::string& file) {
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        baseCharacter& ball = balls[i];
+        if (ball.charIndex != static_cast<int>(i))
+            engine::log::warning(
+                fmt::format("catalogue: ball {} (\"{}\") in {} has charIndex {}; a ball's charIndex is its position", i,
+                            ball.nameCharacter, file, ball.charIndex));
+        refuse_unsafe(ball.Spcharacter, inner_path_problem(ball.Spcharacter), file, i, "ball", "Spcharacter",
+                      "no picture is shown");
+    }
+    return balls;
+}
+
 }  // namespace
 
 std::string catalogue_path() {
@@ -78,23 +129,43 @@ void set_catalogue_path(std::string path) {
     g_path = std::move(path);
 }
 
-std::vector<baseSong> read_songs(const std::string& file) {
-    auto songs = read_entries<baseSong>(file, "song");
-    for (std::size_t i = 0; i < songs.size(); ++i)
-        if (songs[i].id != static_cast<int>(i))
-            engine::log::warning(fmt::format("catalogue: song {} (\"{}\") in {} has id {}; a song's id is its position",
-                                             i, songs[i].nameSong, file, songs[i].id));
-    return songs;
+std::string plain_file_name_problem(std::string_view name) {
+    if (name.empty()) return "is empty";
+    if (name.find('\0') != std::string_view::npos) return "holds a NUL";
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return "holds a folder separator";
+    if (name == "." || name == "..") return "names a folder";
+    return {};
 }
 
+std::string inner_path_problem(std::string_view path) {
+    if (path.empty()) return {};
+    if (path.find('\0') != std::string_view::npos) return "holds a NUL";
+    if (path.find('\\') != std::string_view::npos) return "holds a backslash";
+    if (path.front() == '/') return "is an absolute path";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty()) return "holds an empty folder name";
+        if (part == "." || part == "..") return "holds \"" + std::string(part) + "\"";
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<baseSong> read_songs(const std::string& file) { return checked_songs(read_entries<baseSong>(file, "song"), file); }
+
 std::vector<baseCharacter> read_balls(const std::string& file) {
-    auto balls = read_entries<baseCharacter>(file, "ball");
-    for (std::size_t i = 0; i < balls.size(); ++i)
-        if (balls[i].charIndex != static_cast<int>(i))
-            engine::log::warning(
-                fmt::format("catalogue: ball {} (\"{}\") in {} has charIndex {}; a ball's charIndex is its position", i,
-                            balls[i].nameCharacter, file, balls[i].charIndex));
-    return balls;
+    return checked_balls(read_entries<baseCharacter>(file, "ball"), file);
+}
+
+std::vector<baseSong> parse_songs(const std::string& text, const std::string& file) {
+    return checked_songs(parse_entries<baseSong>(text, file, "song"), file);
+}
+
+std::vector<baseCharacter> parse_balls(const std::string& text, const std::string& file) {
+    return checked_balls(parse_entries<baseCharacter>(text, file, "ball"), file);
 }
 
 }  // namespace catalogue

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "data/catalogue.h"
+#include "data/counts.h"
 #include "data/json_shape.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -85,30 +86,41 @@ void database::load_record() {
         m_loaded = true;
         return;
     }
+    if (engine::prefs().was_not_a_string(k_record_key)) {
+        // The record is always stored as a string of JSON; anything else was not written by us.
+        keep_unreadable_text(text, "the stored value is not a string of JSON");
+        build_new_record();
+        m_loaded = true;
+        return;
+    }
 
     std::string error;
-    DataConfig stored;
-    auto tree = engine::json::parse(text, &error);
-    bool ok = tree && json_shape::matches(record_shape(), *tree, &error);
-    if (ok) {
-        try {
-            stored = tree->get<DataConfig>();
-        } catch (const nlohmann::json::exception& e) {
-            error = e.what();
-            ok = false;
-        }
-    }
-    if (!ok) {
+    std::optional<DataConfig> stored = parse_record(text, &error);
+    if (!stored) {
         keep_unreadable_text(text, error);
         build_new_record();
         m_loaded = true;
         return;
     }
 
-    dataConfig = std::move(stored);
+    dataConfig = std::move(*stored);
     merge_with_catalogues();
     repair_indexes();
     m_loaded = true;
+}
+
+std::optional<DataConfig> database::parse_record(const std::string& text, std::string* error) {
+    std::string why;
+    auto tree = engine::json::parse(text, &why);
+    if (tree && json_shape::matches(record_shape(), *tree, &why)) {
+        try {
+            return tree->get<DataConfig>();
+        } catch (const nlohmann::json::exception& e) {
+            why = e.what();
+        }
+    }
+    if (error) *error = why;
+    return std::nullopt;
 }
 
 void database::build_new_record() {
@@ -203,7 +215,7 @@ void database::checkStar(int _star) {
     const int star = std::clamp(_star, 0, 3);
     if (star != _star) engine::log::warning(fmt::format("database: checkStar({}) counted as {}", _star, star));
     if (e->star >= star) return;
-    dataConfig.allstar += star - e->star;
+    dataConfig.allstar = saturating_add(dataConfig.allstar, star - e->star);
     e->star = star;
 }
 

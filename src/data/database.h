@@ -1,6 +1,7 @@
 // The data holder: the player record, the song and ball catalogues and the favourites, shared by every screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     const baseCharacter* find_ball(int index) const;
     DataSongBase* find_song_record(int index);
     DataNV* find_ball_record(int index);
+
+    // The record in a stored text, or nullopt with the reason in *error: not JSON, or a value of the wrong
+    // type anywhere (the outer type included).
+    static std::optional<DataConfig> parse_record(const std::string& text, std::string* error = nullptr);
 
     // True once a record was loaded or built at creation; only then do pause and quit write it.
     bool has_record() const { return m_loaded; }

@@ -67,8 +67,27 @@ BeatMap parse_beat_map(std::string_view text, std::string_view file_name) {
             map.times.clear();
             return map;
         }
+        std::string problem;
+        if (value < 0.0f) {
+            problem = "is negative";
+        } else if (!map.times.empty() && value <= map.times.back()) {
+            problem = fmt::format("is not after beat {} ({} s)", map.times.size(), map.times.back());
+        }
+        if (!problem.empty()) {
+            map.error = fmt::format("Beat map {}: beat {} (line {}) at {} s {}", file_name, map.times.size() + 1,
+                                    line, value, problem);
+            map.times.clear();
+            return map;
+        }
         map.times.push_back(value);
+        map.last_line = line;
     }
     if (map.times.empty()) map.error = fmt::format("Beat map {}: no beats in the file", file_name);
     return map;
+}
+
+std::string check_beats_fit_audio(float last_beat, int last_line, double audio_seconds, std::string_view file_name) {
+    if (static_cast<double>(last_beat) <= audio_seconds) return {};
+    return fmt::format("Beat map {}: the last beat (line {}) at {} s lies beyond the end of the audio at {:.3f} s",
+                       file_name, last_line, last_beat, audio_seconds);
 }

@@ -96,8 +96,8 @@ public:
 
     // True once both the beat map and the song's audio of the current load have arrived and the track is
     // built. The start tap must wait for it: before that there is no track (or the previous song's) and no
-    // clip to play. Stays false after a failed load.
-    bool IsSongReady() const { return m_map_ready && m_audio_ready; }
+    // clip to play. Stays false after a failed load (a beat map longer than its audio included).
+    bool IsSongReady() const { return m_map_ready && m_audio_ready && !m_load_failed; }
     // True when the current load failed (beat map or audio); the run cannot start.
     bool IsSongLoadFailed() const { return m_load_failed; }
 
@@ -122,9 +122,14 @@ private:
     // The catalogue entry of the song to play, or null (with an error line) when there is none.
     const baseSong* song_to_play() const;
     void song_load_failed(const std::string& reason);
+    // Once both halves of a load have arrived: a beat after the end of the audio fails the load.
+    void check_map_fits_audio();
     void show_background(int scheme);
 
     bool m_map_ready = false;
     bool m_audio_ready = false;
     bool m_load_failed = false;
+    // The loaded map's file name and last beat, for the audio-length check.
+    std::string m_map_file;
+    int m_map_last_line = 0;
 };

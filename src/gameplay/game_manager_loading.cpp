@@ -39,6 +39,11 @@ void Game_Manager::ReadFileToArray() {
         song_load_failed("no song to play");
         return;
     }
+    if (song->Nameid.empty()) {  // the catalogue refused its name
+        nodes.clear();
+        song_load_failed(fmt::format("song {} has no usable file name", song->id));
+        return;
+    }
     start_routine(ReadTextFile(song->Nameid + ".txt"), "ReadTextFile");
 }
 
@@ -46,7 +51,7 @@ void Game_Manager::ReadSong() {
     stop_routine("ReadSoundFile");
     m_audio_ready = false;
     const baseSong* song = song_to_play();
-    if (!song) return;  // already reported by ReadFileToArray
+    if (!song || song->Nameid.empty()) return;  // already reported by ReadFileToArray
     start_routine(ReadSoundFile(song->Nameid + ".mp3"), "ReadSoundFile");
 }
 
@@ -70,7 +75,17 @@ engine::Routine Game_Manager::ReadTextFile(std::string name) {
     Init_Postar();
     Init_Posdimond();
     Init_posnextBG();
+    m_map_file = name;
+    m_map_last_line = map.last_line;
     m_map_ready = true;
+    check_map_fits_audio();
+}
+
+void Game_Manager::check_map_fits_audio() {
+    if (!m_map_ready || !m_audio_ready || m_load_failed || !audio || !audio->clip()) return;
+    const std::string problem = check_beats_fit_audio(nodes.back().time, m_map_last_line,
+                                                      audio->clip()->length_seconds(), m_map_file);
+    if (!problem.empty()) song_load_failed(problem);
 }
 
 engine::Routine Game_Manager::ReadSoundFile(std::string name) {
@@ -88,4 +103,5 @@ engine::Routine Game_Manager::ReadSoundFile(std::string name) {
         audio->spatial = true;
     }
     m_audio_ready = audio != nullptr;
+    check_map_fits_audio();
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/counts.h"
 #include "data/database.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
@@ -67,7 +68,7 @@ void EndGame_Manager::Load() {
         }
     }
     if (db) {
-        db->dataConfig.diamond += gained;
+        db->dataConfig.diamond = saturating_add(db->dataConfig.diamond, gained);
         show_text(txt_dimond, std::to_string(db->dataConfig.diamond));
     }
     if (btnx2dimond) btnx2dimond->set_active(true);
@@ -135,6 +136,6 @@ void EndGame_Manager::HandleShowResult(engine::RewardedResult /*result*/) {
     database* db = database::Instance.get();
     Game_Manager* manager = Game_Manager::Instance();
     if (!db || !manager) return;
-    db->dataConfig.diamond += manager->count_dimond;
+    db->dataConfig.diamond = saturating_add(db->dataConfig.diamond, manager->count_dimond);
     show_text(txt_dimond, std::to_string(db->dataConfig.diamond));
 }

@@ -39,19 +39,19 @@ void Loading_GamePLay::check_song() {
 
 bool Loading_GamePLay::song_is_playable() const {
     if (!m_map || !m_audio) {
-        engine::log::error("Loading_GamePLay: the song to play is not in the catalogue");
+        engine::log::error("Song load fail! the song to play is not in the catalogue");
         return false;
     }
     if (!m_map->ok()) {
-        engine::log::error("Loading_GamePLay: " + m_map->url() + ": " + m_map->error());
+        engine::log::error("Song load fail! " + m_map->url() + ": " + m_map->error());
         return false;
     }
     if (BeatMap map = parse_beat_map(m_map->text(), m_map->url()); !map.ok()) {
-        engine::log::error("Loading_GamePLay: " + map.error);
+        engine::log::error("Song load fail! " + map.error);
         return false;
     }
     if (!m_audio->ok() || !m_audio->audio_clip()) {
-        engine::log::error("Loading_GamePLay: " + m_audio->url() + ": " +
+        engine::log::error("Song load fail! " + m_audio->url() + ": " +
                            (m_audio->error().empty() ? std::string("no audio in the file") : m_audio->error()));
         return false;
     }

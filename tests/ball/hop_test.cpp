@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "engine/tween/tween.h"
@@ -18,10 +19,12 @@ struct Hops : PlayScreen {
     std::vector<Ball_Controll::Touchdown> touchdowns;
     std::map<int, float> height_of;    // hop target -> curJump
     std::map<int, float> duration_of;  // hop target -> time2Node, read at its touchdown
-    void start(const std::vector<float>& times) {
+    // `before_tap` may change the loaded beats (ones a beat map could not hold).
+    void start(const std::vector<float>& times, const std::function<void()>& before_tap = {}) {
         use_beat_map(beat_map_text(times));
         open_play_screen();
         ASSERT_TRUE(manager().IsSongReady());
+        if (before_tap) before_tap();
         ball().touchdown_listener = [this](const Ball_Controll::Touchdown& t) {
             touchdowns.push_back(t);
             duration_of[t.node] = ball().time2Node;
@@ -108,18 +111,19 @@ struct NoTimeCase {
     const char* name;
     std::vector<float> times;
     int node;  // the beat whose hop has no time left
+    float time;  // its time, set after the load (a beat map with it is refused)
 };
 
 TEST_F(Hops, HopWithNoTimeLeftLandsAtOnce) {
     const NoTimeCase cases[] = {
-        {"two beats at the same time", {1.0f, 1.5f, 2.0f, 2.0f, 2.5f, 3.0f, 3.5f}, 3},
-        {"a beat before the one before it", {1.0f, 1.5f, 2.0f, 1.9f, 2.5f, 3.0f, 3.5f}, 3},
+        {"two beats at the same time", {1.0f, 1.5f, 2.0f, 2.2f, 2.5f, 3.0f, 3.5f}, 3, 2.0f},
+        {"a beat before the one before it", {1.0f, 1.5f, 2.0f, 2.2f, 2.5f, 3.0f, 3.5f}, 3, 1.9f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         touchdowns.clear();
         duration_of.clear();
-        start(c.times);
+        start(c.times, [&] { manager().nodes[static_cast<std::size_t>(c.node)].time = c.time; });
         ASSERT_TRUE(steer_until([&] { return touchdowns.size() > static_cast<std::size_t>(c.node) || !playing(); },
                                 10 * 50));
         ASSERT_GT(touchdowns.size(), static_cast<std::size_t>(c.node));

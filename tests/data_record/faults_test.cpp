@@ -140,3 +140,54 @@ TEST_F(DataRecordTest, ACatalogueEntryNumberedOffItsPositionIsKeptWithAWarning) 
 
 }  // namespace
 }  // namespace data_record
+
+namespace {
+
+TEST(CatalogueNames, NamesThatCouldLeaveTheirFolderAreEmptiedWithAnErrorLine) {
+    struct Case {
+        const char* name;
+        std::string nameid, picture;
+        bool nameid_kept, picture_kept;
+    };
+    const Case cases[] = {
+        {"plain names", "neontide", "pictures/discs/neontide.png", true, true},
+        {"dots inside names", "neon.tide..v2", "pictures/a..b.png", true, true},
+        {"climbing out", "../../../outside/evil", "../../outside/evil.png", false, false},
+        {"a folder separator", "songs/neontide", "pictures/discs/x.png", false, true},
+        {"a backslash", "..\\evil", "pictures\\evil.png", false, false},
+        {"a NUL", std::string("../../etc/passwd\0", 17), std::string("a.png\0.txt", 10), false, false},
+        {"absolute paths", "/etc/passwd", "/etc/passwd", false, false},
+        {"dot folders", "..", "pictures/./a.png", false, false},
+        {"empty parts", "", "pictures//a.png", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json songs = nlohmann::json::parse(data_record::k_songs_text);
+        songs[1]["Nameid"] = c.nameid;
+        songs[1]["imgCD"] = c.picture;
+        test_files::LogCapture log;
+        const std::vector<baseSong> read = catalogue::parse_songs(songs.dump(), "songs.json");
+        ASSERT_EQ(read.size(), 3u) << "the entry keeps its place";
+        EXPECT_EQ(read[1].Nameid, c.nameid_kept ? c.nameid : "");
+        EXPECT_EQ(read[1].imgCD, c.picture_kept ? c.picture : "");
+        EXPECT_EQ(read[1].nameSong, "Neon Tide");
+        EXPECT_EQ(read[0].Nameid, "porchlight");
+        EXPECT_EQ(log.errors.size(), static_cast<std::size_t>(!c.nameid_kept) + !c.picture_kept);
+        for (const auto& line : log.errors) {
+            EXPECT_NE(line.find("song 1 of songs.json"), std::string::npos) << line;
+            EXPECT_EQ(line.find('\0'), std::string::npos) << "a NUL would cut the line";
+        }
+    }
+
+    nlohmann::json balls = nlohmann::json::parse(data_record::k_balls_text);
+    balls[2]["Spcharacter"] = "../../secret.png";
+    test_files::LogCapture log;
+    const auto read = catalogue::parse_balls(balls.dump(), "balls.json");
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].Spcharacter, "");
+    EXPECT_EQ(read[1].Spcharacter, "pictures/balls/comet.png");
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("ball 2 of balls.json: Spcharacter"), std::string::npos) << log.errors[0];
+}
+
+}  // namespace

@@ -38,6 +38,12 @@ TEST(BeatMapFormat, SeparatorsLineEndsAndMarksReadTheSameBeats) {
         {"empty file", "", {}},
         {"only white space", " \r\n\t\n", {}},
         {"only a byte-order mark", "\xEF\xBB\xBF", {}},
+        {"starts at zero", "0\n0.5", {0.0f, 0.5f}},
+        {"a negative time", "-0.5\n1.0", {}},
+        {"negative zero after zero", "0\n-0", {}},
+        {"times out of order", "0.5\n2.0\n1.25", {}},
+        {"a repeated time", "0.5\n1.0\n1.0\n1.5", {}},
+        {"equal once read as floats", "1.00000001\n1.00000002", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +67,25 @@ TEST(BeatMapFormat, RefusalNamesTheFileTheBeatAndTheLine) {
     EXPECT_NE(map.error.find("\"1.5x\""), std::string::npos) << map.error;
 }
 
+TEST(BeatMapFormat, BeatsOutOfOrderNameTheirLineAndTheBeatBefore) {
+    BeatMap map = parse_beat_map("0.5\n1.0\n\n0.75\n2.0", "neondiner.txt");
+    ASSERT_FALSE(map.ok());
+    EXPECT_NE(map.error.find("neondiner.txt: beat 3 (line 4) at 0.75 s is not after beat 2 (1 s)"), std::string::npos)
+        << map.error;
+    map = parse_beat_map("0.5\n-1", "x.txt");
+    EXPECT_NE(map.error.find("beat 2 (line 2) at -1 s is negative"), std::string::npos) << map.error;
+}
+
+TEST(BeatMapFormat, TheLastBeatMustLieWithinTheAudio) {
+    BeatMap map = parse_beat_map("0.5\n1.0\n\n88.25\n", "song.txt");
+    ASSERT_TRUE(map.ok());
+    EXPECT_EQ(map.last_line, 4);
+    EXPECT_EQ(check_beats_fit_audio(map.times.back(), map.last_line, 88.25, "song.txt"), "");
+    EXPECT_EQ(check_beats_fit_audio(map.times.back(), map.last_line, 90.0, "song.txt"), "");
+    EXPECT_EQ(check_beats_fit_audio(map.times.back(), map.last_line, 87.75, "song.txt"),
+              "Beat map song.txt: the last beat (line 4) at 88.25 s lies beyond the end of the audio at 87.750 s");
+}
+
 TEST(BeatMapFormat, EmptyFileIsRefusedWithTheFileName) {
     BeatMap map = parse_beat_map("", "coraldrift.txt");
     ASSERT_FALSE(map.ok());
@@ -68,9 +93,9 @@ TEST(BeatMapFormat, EmptyFileIsRefusedWithTheFileName) {
 }
 
 TEST(BeatMapFormat, TimesKeepFileOrderAndFloatValues) {
-    BeatMap map = parse_beat_map("2.727\n3.409\n0.1\n88.282", "x.txt");
+    BeatMap map = parse_beat_map("0.1\n2.727\n3.409\n88.282", "x.txt");
     ASSERT_TRUE(map.ok());
-    EXPECT_EQ(map.times, (std::vector<float>{2.727f, 3.409f, 0.1f, 88.282f}));
+    EXPECT_EQ(map.times, (std::vector<float>{0.1f, 2.727f, 3.409f, 88.282f}));
 }
 
 }  // namespace

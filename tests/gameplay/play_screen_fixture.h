@@ -16,6 +16,7 @@
 #include "ball/ball_controll.h"
 #include "data/catalogue.h"
 #include "data/database.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -25,6 +26,7 @@
 #include "engine/io/test_files.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_rect.h"
+#include "gameplay/beat_map.h"
 #include "gameplay/game_manager.h"
 #include "ingame_ui/game_ui.h"
 #include "scenes/gameplay_scene.h"
@@ -51,14 +53,22 @@ protected:
         engine::set_streaming_assets_path("");
     }
 
-    // A beat map of the test's own, read in place of song 0's, with song 0's real audio.
+    // A beat map of the test's own, read in place of song 0's, with song 0's real audio (or silence of the
+    // map's length when the map outlasts that audio: a beat after the audio's end fails the load).
     void use_beat_map(const std::string& text) {
         const std::filesystem::path dir = m_dir.path();
         const std::string nameid = nameid_of(k_song);
         test_files::write_file(dir / (nameid + ".txt"), text);
+        const BeatMap map = parse_beat_map(text, nameid);
+        const std::string real_audio = std::string(TUMBLEROO_ASSETS_DIR) + "/songs/" + nameid + ".mp3";
+        auto clip = engine::AudioClip::open_mp3(real_audio);
         std::error_code ec;
-        std::filesystem::create_symlink(engine::streaming_assets_path() + "/" + nameid + ".mp3", dir / (nameid + ".mp3"),
-                                        ec);
+        std::filesystem::remove(dir / (nameid + ".mp3"), ec);
+        if (map.ok() && clip && map.times.back() > clip->length_seconds()) {
+            test_files::write_silent_mp3(dir / (nameid + ".mp3"), map.times.back() + 1.0);
+        } else {
+            std::filesystem::create_symlink(real_audio, dir / (nameid + ".mp3"), ec);
+        }
         engine::set_streaming_assets_path(dir.string());
     }
     // The songs folder of this test only (for files that are missing or broken on purpose).

@@ -104,6 +104,10 @@ TEST_F(SongLoading, BrokenOrMissingFilesStopTheLoadAndTheStartTap) {
         {"beat map with a word in it", "1.0\n1.5\nsoon\n2.5", "", "beat 3", false},
         {"missing audio", "1.0\n1.5\n2.0", nullptr, ".mp3", true},
         {"audio that is not an MP3", "1.0\n1.5\n2.0", "just some text", ".mp3", true},
+        {"beats after the end of the audio", "1.0\n1.5\n2.0\n900.5", "", "line 4) at 900.5 s lies beyond", true},
+        {"a negative beat", "-1.0\n1.5\n2.0", "", "beat 1 (line 1) at -1 s is negative", false},
+        {"beats out of order", "1.0\n2.0\n1.5", "", "beat 3 (line 3) at 1.5 s is not after", false},
+        {"a repeated beat", "1.0\n1.5\n1.5\n2.0", "", "beat 3 (line 3)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +202,40 @@ TEST_F(ReadDataSongTest, AFileThatIsNotAudioFailsWithItsReasonNotAsMissing) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back().rfind("Data load Failed : ", 0), 0u) << log.lines.back();
     EXPECT_EQ(player->clip(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A map of a million beats, a millisecond apart, over silence of its length: it loads, the opening track holds
+// only what is in view, and the song plays.
+TEST_F(SongLoading, AMillionBeatMapLoadsBuildsOnlyTheTrackInViewAndPlays) {
+    constexpr int k_beats = 1'000'000;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(k_beats) * 9);
+    char line[32];
+    for (int i = 0; i < k_beats; ++i) {
+        const int n = std::snprintf(line, sizeof line, "%d.%03d\n", 1 + i / 1000, i % 1000);
+        text.append(line, static_cast<std::size_t>(n));
+    }
+    use_beat_map(text);
+    open_play_screen();
+    ASSERT_TRUE(manager().IsSongReady()) << (m_log.errors.empty() ? "" : m_log.errors.front());
+    ASSERT_EQ(beats(), k_beats);
+    EXPECT_EQ(manager().nodes.back().time, 1000.999f);
+    const int opening = tiles_placed();
+    int in_view = 0;
+    while (manager().nodes[static_cast<std::size_t>(in_view)].time * k_speednode <= 25.0f) ++in_view;
+    EXPECT_EQ(opening, in_view) << "the beats within the opening 25 units";
+    EXPECT_LT(opening, 10'000);
+
+    tap_start();
+    hb().step(100);
+    EXPECT_NE(manager().gamestate, GameState::Ready);
+    EXPECT_GT(song_time(), 0.5f);
+    // One tile a frame joins the track as the ball advances: never the whole map.
+    EXPECT_LE(tiles_placed(), opening + 102);
 }
 
 }  // namespace

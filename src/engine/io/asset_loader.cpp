@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,8 @@ Address classify(const std::string& url) {
         })) {
         return {Scheme::Unsupported, url};
     }
+    // The file system would read a NUL as the end of the path and open a different file.
+    if (url.find('\0') != std::string::npos) return {Scheme::Unsupported, url};
     return {Scheme::Path, url};
 }
 
@@ -124,12 +127,18 @@ struct Sink {
     std::vector<std::uint8_t>* bytes = nullptr;
     std::FILE* file = nullptr;
     std::size_t count = 0;
+    std::size_t limit = SIZE_MAX;
     bool write_failed = false;
+    bool too_large = false;
 };
 
 std::size_t write_to_sink(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const std::size_t n = size * count;
+    if (n > sink->limit - sink->count) {
+        sink->too_large = true;
+        return 0;  // makes libcurl stop with a write error
+    }
     if (sink->file != nullptr) {
         if (std::fwrite(data, 1, n, sink->file) != n) {
             sink->write_failed = true;
@@ -182,6 +191,10 @@ bool fetch_web(const std::string& url, const AssetLoader::Options& options, cons
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tumbleroo");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_sink);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    sink.limit = options.max_web_bytes;
+    // Refused at once when the server announces a larger body; the sink counts the rest.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::size_t>(options.max_web_bytes, INT64_MAX)));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
@@ -193,6 +206,10 @@ bool fetch_web(const std::string& url, const AssetLoader::Options& options, cons
 
     if (stopping.load()) {
         error = "loading stopped: " + url;
+        return false;
+    }
+    if (sink.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+        error = fmt::format("the download of {} is larger than the limit of {} bytes", url, options.max_web_bytes);
         return false;
     }
     if (sink.write_failed) {

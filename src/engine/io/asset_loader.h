@@ -88,6 +88,9 @@ public:
         bool deterministic = false;
         long connect_timeout_ms = 10000;
         long timeout_ms = 30000;  // a whole web load, redirects included
+        // A web load that would bring more than this many bytes stops with an error, so that a wrong or
+        // hostile address cannot fill the memory or the disk.
+        std::size_t max_web_bytes = std::size_t{64} << 20;
     };
 
     AssetLoader();

@@ -4,8 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,28 +70,54 @@ Prefs::~Prefs() {
     if (has_unsaved_changes()) save();
 }
 
+// Reads the whole file; false with the reason (the system's own words) when it cannot.
+static bool read_whole_file(const std::filesystem::path& path, std::string& text, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno_text();
+        return false;
+    }
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = errno_text();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 void Prefs::load() {
     std::error_code ec;
-    if (!std::filesystem::exists(m_path, ec)) return;
+    const bool exists = std::filesystem::exists(m_path, ec);
+    if (ec) {
+        // A data folder we may not look into: it may well hold the player's progress, so it is left alone.
+        m_saving_blocked = true;
+        log::error(fmt::format("prefs: cannot look for {} ({}); it is left alone and nothing will be saved this run",
+                               m_path.string(), ec.message()));
+        return;
+    }
+    if (!exists) return;
 
     std::string text;
     std::string problem;
     if (!std::filesystem::is_regular_file(m_path, ec)) {
         problem = "is not a file";
-    } else {
-        std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream buffer;
-        if (in) buffer << in.rdbuf();
-        if (!in || in.bad()) problem = "cannot be read";
-        text = buffer.str();
+    } else if (std::string reason; !read_whole_file(m_path, text, reason)) {
+        // Unreadable is not corrupt (permissions, a failing disk): the file stays where it is, untouched.
+        m_saving_blocked = true;
+        log::error(fmt::format("prefs: {} cannot be read ({}); it is left alone and nothing will be saved this run",
+                               m_path.string(), reason));
+        return;
     }
-    std::optional<nlohmann::json> tree;
-    if (problem.empty()) {
-        std::string parse_error;
-        tree = json::parse(text, &parse_error);
-        if (!tree) problem = "is not JSON (" + parse_error + ")";
-        else if (!tree->is_object()) problem = "is not a JSON object";
-    }
+    Contents contents;
+    if (problem.empty()) problem = parse_text(text, contents);
     if (!problem.empty()) {
         const auto kept = move_aside(m_path);
         if (kept.empty()) {
@@ -105,13 +130,33 @@ void Prefs::load() {
         }
         return;
     }
+    for (const auto& key : contents.not_strings)
+        log::warning(fmt::format("prefs: value of \"{}\" in {} is not a string; kept as its JSON text", key,
+                                 m_path.string()));
+    m_values = std::move(contents.values);
+    m_not_strings = std::move(contents.not_strings);
+}
+
+std::string Prefs::parse_text(std::string_view text, Contents& out) {
+    std::string parse_error;
+    auto tree = json::parse(text, &parse_error);
+    if (!tree) return "is not JSON (" + parse_error + ")";
+    if (!tree->is_object()) return "is not a JSON object";
     for (auto& [key, value] : tree->items()) {
         if (value.is_string()) {
-            m_values.emplace(key, value.get<std::string>());
+            out.values.emplace(key, value.get<std::string>());
         } else {
-            log::warning(fmt::format("prefs: value of \"{}\" in {} is not a string; ignored", key, m_path.string()));
+            // Kept as its JSON text so that nothing of it is lost; its owner decides what it is worth.
+            out.values.emplace(key, json::dump(value));
+            out.not_strings.insert(key);
         }
     }
+    return {};
+}
+
+bool Prefs::was_not_a_string(const std::string& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_not_strings.count(key) != 0;
 }
 
 std::string Prefs::get_string(const std::string& key, const std::string& fallback) const {
@@ -125,6 +170,7 @@ void Prefs::set_string(const std::string& key, std::string value) {
     auto it = m_values.find(key);
     if (it != m_values.end() && it->second == value) return;
     m_values.insert_or_assign(key, std::move(value));
+    m_not_strings.erase(key);
     m_dirty = true;
 }
 
@@ -135,6 +181,7 @@ bool Prefs::has_key(const std::string& key) const {
 
 void Prefs::delete_key(const std::string& key) {
     std::lock_guard lock(m_mutex);
+    m_not_strings.erase(key);
     if (m_values.erase(key) != 0) m_dirty = true;
 }
 
@@ -142,6 +189,7 @@ void Prefs::delete_all() {
     std::lock_guard lock(m_mutex);
     if (!m_values.empty()) m_dirty = true;
     m_values.clear();
+    m_not_strings.clear();
 }
 
 bool Prefs::has_unsaved_changes() const {
@@ -152,16 +200,19 @@ bool Prefs::has_unsaved_changes() const {
 bool Prefs::save() {
     std::lock_guard lock(m_mutex);
     if (!m_dirty || m_path.empty()) return true;
-    if (m_saving_blocked) {
-        log::error(fmt::format("prefs: not saving over the unreadable {}", m_path.string()));
-        return false;
-    }
-    nlohmann::json tree(m_values);
     std::string error;
-    if (!write_file(json::dump(tree), error)) {
-        log::error(fmt::format("prefs: could not save {}: {}", m_path.string(), error));
+    if (m_saving_blocked) {
+        error = fmt::format("prefs: not saving over the unreadable {}", m_path.string());
+    } else if (nlohmann::json tree(m_values); !write_file(json::dump(tree), error)) {
+        error = fmt::format("prefs: could not save {}: {}", m_path.string(), error);
+    }
+    if (!error.empty()) {
+        // Once per distinct failure: a quit saves more than once, and the same line again tells nobody more.
+        if (error != m_last_error) log::error(error);
+        m_last_error = error;
         return false;
     }
+    m_last_error.clear();
     m_dirty = false;
     return true;
 }

@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 // Values live in memory; save() writes them all to `<data_dir>/<file_name>` by writing a temporary file in
 // the same folder, syncing it to disk and renaming it over the old one, so a crash leaves either the old file
-// or the new one, never half of one. A file that cannot be read back is moved aside (never deleted) and the
-// store starts empty. Every operation may be called from any thread.
+// or the new one, never half of one. A file whose text is not a JSON object is moved aside (never deleted)
+// and the store starts empty. A file or data folder that cannot be read at all (permissions, a failing disk)
+// is left alone: the store starts empty and never saves this run, so it cannot overwrite what it could not
+// read. Every operation may be called from any thread.
 class Prefs {
 public:
     static constexpr const char* k_default_file_name = "prefs.json";
@@ -31,17 +35,29 @@ public:
     std::string get_string(const std::string& key, const std::string& fallback = {}) const;
     void set_string(const std::string& key, std::string value);
     bool has_key(const std::string& key) const;
+    // True when the file held this key's value as some other JSON type than a string; the value then reads
+    // as that JSON's text, until it is set again.
+    bool was_not_a_string(const std::string& key) const;
     void delete_key(const std::string& key);
     void delete_all();
 
-    // Writes the values when they changed since the last good save. False (with an error log line) when the
-    // file could not be written; the previous file is then untouched and the changes stay pending.
+    // Writes the values when they changed since the last good save. False (with an error log line, once for
+    // the same failure in a row) when the file could not be written or saving is blocked; the previous file
+    // is then untouched and the changes stay pending.
     bool save();
 
     bool has_unsaved_changes() const;
 
     // Empty for a memory-only store.
     const std::filesystem::path& file_path() const { return m_path; }
+
+    // What a prefs file holds: its values, and which of them were some other JSON type than a string.
+    struct Contents {
+        std::map<std::string, std::string> values;
+        std::set<std::string> not_strings;
+    };
+    // Reads a prefs file's text; empty, or what is wrong with it ("is not JSON (...)", "is not a JSON object").
+    static std::string parse_text(std::string_view text, Contents& out);
 
 private:
     void load();
@@ -50,6 +66,8 @@ private:
     std::filesystem::path m_path;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_values;
+    std::set<std::string> m_not_strings;
+    std::string m_last_error;  // of the last failed save; empty after a good one
     bool m_dirty = false;
     // Set when an unreadable file could not be moved aside: saving would then destroy it.
     bool m_saving_blocked = false;

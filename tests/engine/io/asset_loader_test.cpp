@@ -156,6 +156,36 @@ TEST_F(AssetLoaderTest, FailedLoadsEndWithAnErrorAndNoData) {
     }
 }
 
+TEST_F(AssetLoaderTest, WebLoadsStopAtTheSizeLimit) {
+    engine::AssetLoader::Options options{.deterministic = true};
+    options.max_web_bytes = 1000;  // tone_1s.mp3 is larger, the beat map smaller
+    engine::AssetLoader small{options};
+    for (auto [path, kind] : {std::pair{"/files/tone_1s.mp3", AssetKind::AudioClip},
+                              std::pair{"/files/tone_1s.mp3", AssetKind::Bytes}}) {
+        SCOPED_TRACE(path);
+        auto request = small.load(server.url(path), kind);
+        small.poll();
+        ASSERT_TRUE(request->is_done());
+        EXPECT_FALSE(request->ok());
+        EXPECT_EQ(request->error(),
+                  "the download of " + server.url(path) + " is larger than the limit of 1000 bytes");
+        EXPECT_TRUE(request->bytes().empty());
+        EXPECT_EQ(request->audio_clip(), nullptr);
+    }
+    auto fits = small.load_text(server.url("/files/beats.txt"));
+    small.poll();
+    EXPECT_TRUE(fits->ok()) << fits->error();
+    EXPECT_EQ(fits->text(), beat_map);
+}
+
+TEST_F(AssetLoaderTest, APathWithANulNeverOpensTheFileBeforeIt) {
+    const std::string path = (dir / "beats.txt").string() + std::string("\0.mp3", 5);
+    auto request = load_now(path, AssetKind::Text);
+    EXPECT_FALSE(request->ok());
+    EXPECT_NE(request->error().find("unsupported address"), std::string::npos) << request->error();
+    EXPECT_TRUE(request->text().empty());
+}
+
 TEST_F(AssetLoaderTest, WebRedirectsAreFollowed) {
     auto request = load_now(server.url("/moved/beats.txt"), AssetKind::Text);
     ASSERT_TRUE(request->ok()) << request->error();

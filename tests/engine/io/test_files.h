@@ -68,6 +68,22 @@ inline std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// An MP3 of silence at least `seconds` long: MPEG-1 Layer III frames (32 kHz, 32 kbit/s, mono, 144 bytes)
+// whose side information is all zero, so every frame decodes to 1152 silent samples. For beat maps longer
+// than any committed audio file.
+inline void write_silent_mp3(const std::filesystem::path& path, double seconds) {
+    std::string frame(144, '\0');
+    frame[0] = '\xFF';
+    frame[1] = '\xFB';
+    frame[2] = '\x18';
+    frame[3] = '\xC0';
+    const auto frames = static_cast<std::size_t>(seconds * 32000.0 / 1152.0) + 1;
+    std::string audio;
+    audio.reserve(frames * frame.size());
+    for (std::size_t i = 0; i < frames; ++i) audio += frame;
+    write_file(path, audio);
+}
+
 inline std::string test_data(std::string_view name) { return std::string(TUMBLEROO_TEST_DATA) + "/" + std::string(name); }
 
 }  // namespace test_files
