@@ -118,6 +118,7 @@ struct MixingAudioOutput::Core {
     struct OneShot {
         int channel = -1;
         PlaybackClock clock;
+        bool held = false;  // by an app pause
     };
     std::vector<OneShot> one_shots;  // oldest first
     std::uint64_t next_clip_serial = 1;
@@ -144,33 +145,40 @@ public:
     Voice& operator=(const Voice&) = delete;
 
     void set_clip(std::shared_ptr<AudioClip> clip) override {
+        m_held = false;
         m_clip = std::move(clip);
         m_clock.reset();
         if (m_channel >= 0) m_core->send(m_channel, m_clock, &m_clip, m_loop);
     }
     void play() override {
+        m_held = false;
         if (!m_clip) return;
         m_clock.play();
         send();
     }
     void pause() override {
+        m_held = false;
         m_clock.pause(timeline(), m_core->moment);
         send();
     }
     void resume() override {
+        m_held = false;
         if (!m_clip) return;
         m_clock.resume();
         send();
     }
     void stop() override {
+        m_held = false;
         m_clock.stop();
         send();
     }
     void seek(double seconds) override {
+        m_held = false;
         m_clock.seek(seconds);
         send();
     }
-    bool is_playing() const override { return m_clock.running(); }
+    // A voice held by an app pause still counts as playing: the game did not stop it.
+    bool is_playing() const override { return m_clock.running() || m_held; }
     double position() const override { return m_clock.position(timeline(), m_core->moment); }
     void set_volume(float volume) override {
         if (m_channel >= 0) m_core->channel(m_channel).volume.store(volume, std::memory_order_relaxed);
@@ -189,6 +197,21 @@ public:
         }
     }
 
+    // App pause: freeze at the last frame's moment, and later go on from exactly there.
+    void hold() {
+        if (!m_clock.running()) return;
+        m_clock.pause(timeline(), m_core->moment);
+        m_held = true;
+        send();
+    }
+    void release() {
+        if (!m_held) return;
+        m_held = false;
+        m_clock.resume();
+        send();
+    }
+    bool heard_yet() const { return m_clock.heard_yet(timeline(), m_core->now()); }
+
 private:
     VoiceTimeline timeline() const {
         return m_channel >= 0 ? m_core->channel(m_channel).timeline.load() : VoiceTimeline{};
@@ -202,6 +225,7 @@ private:
     PlaybackClock m_clock;
     std::shared_ptr<AudioClip> m_clip;
     bool m_loop = false;
+    bool m_held = false;  // paused by an app pause, not by the game
 };
 
 MixingAudioOutput::MixingAudioOutput(MixingConfig config) : m_core(std::make_shared<Core>(std::move(config))) {
@@ -228,7 +252,7 @@ std::unique_ptr<AudioVoice> MixingAudioOutput::create_voice() {
 
 void MixingAudioOutput::advance(double /*seconds*/) {
     Core& core = *m_core;
-    core.moment = core.now();
+    core.moment = std::max(core.moment, core.now() + m_frame_lead);
     for (Voice* voice : core.voices) voice->check_played_out();
     std::erase_if(core.one_shots, [&](Core::OneShot& shot) {
         if (!shot.clock.played_out(core.channel(shot.channel).timeline.load(), core.moment)) return false;
@@ -254,6 +278,36 @@ void MixingAudioOutput::play_one_shot(std::shared_ptr<AudioClip> clip, float vol
     core.channel(channel).volume.store(volume, std::memory_order_relaxed);
     core.send(channel, clock, &clip, false);
     core.one_shots.push_back({channel, clock});
+}
+
+void MixingAudioOutput::set_app_paused(bool paused) {
+    Core& core = *m_core;
+    if (paused) {
+        for (Voice* voice : core.voices) voice->hold();
+    } else {
+        for (Voice* voice : core.voices) voice->release();
+    }
+    for (auto& shot : core.one_shots) {
+        if (paused && shot.clock.running()) {
+            shot.clock.pause(core.channel(shot.channel).timeline.load(), core.moment);
+            shot.held = true;
+        } else if (!paused && shot.held) {
+            shot.clock.resume();
+            shot.held = false;
+        } else {
+            continue;
+        }
+        core.send(shot.channel, shot.clock, nullptr, false);
+    }
+    m_resuming = !paused;
+}
+
+bool MixingAudioOutput::resuming() const {
+    if (!m_resuming) return false;
+    for (Voice* voice : m_core->voices)
+        if (!voice->heard_yet()) return true;
+    m_resuming = false;
+    return false;
 }
 
 void MixingAudioOutput::render(float* out, int frame_count) {
