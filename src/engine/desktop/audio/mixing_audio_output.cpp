@@ -158,7 +158,7 @@ public:
     }
     void pause() override {
         m_held = false;
-        m_clock.pause(timeline(), m_core->moment);
+        m_clock.pause_at(position());
         send();
     }
     void resume() override {
@@ -179,7 +179,23 @@ public:
     }
     // A voice held by an app pause still counts as playing: the game did not stop it.
     bool is_playing() const override { return m_clock.running() || m_held; }
-    double position() const override { return m_clock.position(timeline(), m_core->moment); }
+    double position() const override {
+        if (m_frame_epoch == m_clock.epoch() && m_clock.running()) return m_frame_position;
+        return m_clock.position(timeline(), m_core->moment);
+    }
+    // Once per frame: the position the frame shows, `lead` seconds after the moment, once the sound runs.
+    // Within an epoch it never goes back when the lead shrinks (a loop's lap still starts over).
+    void take_moment(double lead) {
+        const VoiceTimeline seen = timeline();
+        const bool running = m_clock.running();
+        const double heard = m_clock.position(seen, m_core->moment);
+        double p = heard;
+        if (running && m_clock.heard_yet(seen, m_core->moment)) p += lead;
+        if (running && m_frame_epoch == m_clock.epoch() && heard >= m_frame_heard) p = std::max(p, m_frame_position);
+        m_frame_epoch = m_clock.epoch();
+        m_frame_heard = heard;
+        m_frame_position = p;
+    }
     void set_volume(float volume) override {
         if (m_channel >= 0) m_core->channel(m_channel).volume.store(volume, std::memory_order_relaxed);
     }
@@ -200,7 +216,7 @@ public:
     // App pause: freeze at the last frame's moment, and later go on from exactly there.
     void hold() {
         if (!m_clock.running()) return;
-        m_clock.pause(timeline(), m_core->moment);
+        m_clock.pause_at(position());
         m_held = true;
         send();
     }
@@ -226,6 +242,9 @@ private:
     std::shared_ptr<AudioClip> m_clip;
     bool m_loop = false;
     bool m_held = false;  // paused by an app pause, not by the game
+    std::uint32_t m_frame_epoch = 0;  // the epoch m_frame_position was taken in (0: none)
+    double m_frame_position = 0.0;
+    double m_frame_heard = 0.0;  // the position heard at that frame's moment, without the lead
 };
 
 MixingAudioOutput::MixingAudioOutput(MixingConfig config) : m_core(std::make_shared<Core>(std::move(config))) {
@@ -252,8 +271,11 @@ std::unique_ptr<AudioVoice> MixingAudioOutput::create_voice() {
 
 void MixingAudioOutput::advance(double /*seconds*/) {
     Core& core = *m_core;
-    core.moment = std::max(core.moment, core.now() + m_frame_lead);
-    for (Voice* voice : core.voices) voice->check_played_out();
+    core.moment = std::max(core.moment, core.now());
+    for (Voice* voice : core.voices) {
+        voice->check_played_out();
+        voice->take_moment(std::max(0.0, m_frame_lead));
+    }
     std::erase_if(core.one_shots, [&](Core::OneShot& shot) {
         if (!shot.clock.played_out(core.channel(shot.channel).timeline.load(), core.moment)) return false;
         core.release_channel(shot.channel, shot.clock.epoch());

@@ -38,8 +38,8 @@ public:
     // After the app resumed: true until every sound it held has been heard again (the decoder refilled
     // and a callback played it), so the frames can wait for the song clock to move before they go on.
     bool resuming() const;
-    // The next advance() reads every voice at now() + `seconds` instead of now(): the moment the coming
-    // frame will be seen (the desktop backend predicts it). Positions never go back across frames.
+    // From the next advance() on, a playing voice's position is the one heard `seconds` after now(): the
+    // moment the coming frame will be seen (the desktop backend predicts it). It never goes back.
     void set_frame_lead(double seconds) { m_frame_lead = seconds; }
 
     // Audio thread: overwrites `out` with frame_count interleaved stereo float frames. Lock-free.

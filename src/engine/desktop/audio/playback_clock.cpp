@@ -28,10 +28,12 @@ void PlaybackClock::play() {
     m_running = true;
 }
 
-void PlaybackClock::pause(const VoiceTimeline& seen, double now) {
+void PlaybackClock::pause(const VoiceTimeline& seen, double now) { pause_at(position(seen, now)); }
+
+void PlaybackClock::pause_at(double seconds) {
     if (!m_running) return;
     // The new epoch makes the decoder refill from the frozen point, so resume needs no further command.
-    next_epoch(position(seen, now));
+    next_epoch(seconds);
     m_running = false;
 }
 

@@ -57,6 +57,8 @@ public:
     void play();
     // Freezes at the position heard at `now`; resume() continues from exactly there.
     void pause(const VoiceTimeline& seen, double now);
+    // Freezes at `seconds` (the position a frame showed); resume() continues from exactly there.
+    void pause_at(double seconds);
     void resume();
     // Stopped and rewound to 0.
     void stop();
