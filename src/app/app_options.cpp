@@ -27,6 +27,9 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(320, 4000));
     cli.add_option_function<std::string>("--summary", [&](const std::string& f) { o.summary_file = f; },
                                          "also write the autoplay summary line to this file");
+    std::string vsync = "on";
+    cli.add_option("--vsync", vsync, "on: the window presents at the display's rate where it can; off: at the game's target rate")
+        ->check(CLI::IsMember({"on", "off"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -34,5 +37,6 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code) {
         return std::nullopt;
     }
     o.ads = ads == "on";
+    o.vsync = vsync == "on";
     return o;
 }

@@ -19,6 +19,7 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     std::optional<std::string> summary_file;  // also write the autoplay summary here
+    bool vsync = true;  // the window: the display sets the pace where it can; off: the target frame rate
 };
 
 // Parses argv; on a bad command line prints the reason and returns the exit code in `exit_code`.

@@ -17,21 +17,21 @@ void SyncMeter::Figure::add(double error_ms) {
 }
 
 SyncMeter::~SyncMeter() {
-    if (m_ball && Ball_Controll::Instance() == m_ball) m_ball->touchdown_listener = nullptr;
+    if (Ball_Controll* ball = m_ball.get()) ball->touchdown_listener = nullptr;
 }
 
 void SyncMeter::attach(Ball_Controll* ball) {
-    m_ball = ball;
+    m_ball = engine::Handle<Ball_Controll>(ball);
     if (!ball) return;
-    // The meter outlives every frame the ball runs in (it detaches when it goes first).
+    // The ball calls the meter only while the meter lives: it detaches when it goes first.
     ball->touchdown_listener = [this](const Ball_Controll::Touchdown& t) { m_frame_touchdowns.push_back(t); };
 }
 
 void SyncMeter::after_frame(engine::World& world) {
     Game_Manager* gm = Game_Manager::Instance();
-    Ball_Controll* ball = Ball_Controll::Instance();
-    if (ball != m_ball) attach(ball);
     if (!gm) return;
+    Ball_Controll* ball = Ball_Controll::Instance();
+    if (ball != m_ball.get()) attach(ball);
     // A start tap (a new run, or the run going on after a revival): the next hop is timed from the tap.
     const bool playing = gm->gamestate == GameState::Playing;
     if (playing && !m_was_playing) m_next_is_first = true;

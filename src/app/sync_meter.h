@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ball/ball_controll.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 class World;
@@ -45,7 +46,7 @@ public:
 private:
     void attach(Ball_Controll* ball);
 
-    Ball_Controll* m_ball = nullptr;
+    engine::Handle<Ball_Controll> m_ball;
     std::vector<Ball_Controll::Touchdown> m_frame_touchdowns;
     bool m_next_is_first = true;  // the next touchdown ends a hop timed from a tap
     bool m_was_playing = false;

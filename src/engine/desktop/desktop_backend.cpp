@@ -564,7 +564,9 @@ bool DesktopBackend::save_screenshot(const std::string& path) {
     }
     draw();
     glFinish();
-    return write_png(path, read_canvas());
+    // The whole window, bars beside the canvas included: what the player sees.
+    glReadBuffer(GL_BACK);
+    return write_png(path, read_pixels({0, 0, m_drawable_width, m_drawable_height}));
 }
 
 void DesktopBackend::finger_down(glm::vec2 p, int finger) {

@@ -106,8 +106,8 @@ public:
     // Pressed for the next frame.
     void key_press(Key key);
 
-    // Draws the current state and writes the canvas (the letterboxed area, at the window's resolution) as
-    // PNG. False with a log line when nothing can be drawn or the file cannot be written.
+    // Draws the current state and writes the whole window (the canvas and the bars beside it, at the
+    // drawable's resolution) as PNG. False with a log line when nothing can be drawn or the file cannot be written.
     bool save_screenshot(const std::string& path);
     // The canvas as the last draw left it in the back buffer (tests compare colours).
     Picture read_canvas();
