@@ -293,6 +293,8 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit(); break;
         case SDL_WINDOWEVENT:
+            // Another window of the process (a tool, a test's) says nothing about the game's focus.
+            if (m_window && e.window.windowID != SDL_GetWindowID(m_window)) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -545,6 +547,8 @@ void DesktopBackend::draw() {
 void DesktopBackend::redraw() {
     if (m_window && m_renderer) draw();
 }
+
+std::uint32_t DesktopBackend::window_id() const { return m_window ? SDL_GetWindowID(m_window) : 0; }
 
 const RenderStats& DesktopBackend::render_stats() const {
     static const RenderStats none;

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +122,8 @@ public:
     // Frames drawn since open().
     long long frames_drawn() const { return m_frames_drawn; }
     bool app_paused() const { return m_paused; }
+    // SDL's id of the game's window (0 before open()).
+    std::uint32_t window_id() const;
     // Whether the display paces the frames (vsync asked for, offered and seen to wait).
     bool vsync_in_effect() const { return m_vsync; }
 
