@@ -249,6 +249,7 @@ void sync_and_pacing(int rate, double song_seconds) {
     };
     std::vector<Landing> landings;
     std::vector<double> presented;
+    std::vector<double> prediction_ms;  // presented - predicted presentation
     AutoplaySummary summary;
     std::string nameid;
     FileWatch watch(raw.string());
@@ -258,7 +259,11 @@ void sync_and_pacing(int rate, double song_seconds) {
             std::printf("sync_%dfps: no window or no disk audio driver\n", rate);
             return;
         }
-        s.desk.on_presented = [&](const engine::DesktopBackend::FrameTiming& t) { presented.push_back(t.presented); };
+        s.desk.on_presented = [&](const engine::DesktopBackend::FrameTiming& t) {
+            presented.push_back(t.presented);
+            // The frame's world was taken half an interval after its predicted presentation.
+            prediction_ms.push_back((t.presented - (t.shown_moment - 0.5 / rate)) * 1000.0);
+        };
         bool listening = false;
         bool first = true;
         while (s.frame()) {
@@ -295,6 +300,7 @@ void sync_and_pacing(int rate, double song_seconds) {
     figure("frame_interval_p90_ms_" + at, quantile(intervals, 0.9));
     figure("frame_interval_p99_ms_" + at, quantile(intervals, 0.99));
     figure("frame_interval_max_ms_" + at, quantile(intervals, 1.0));
+    figure("presentation_late_by_mean_ms_" + at, mean(prediction_ms));
     figure("frames_over_1.25x_target_" + at,
            static_cast<double>(std::count_if(intervals.begin(), intervals.end(), [&](double v) { return v > 1.25 * target_ms; })));
 

@@ -513,7 +513,7 @@ void DesktopBackend::present() {
     }
     // A little pessimistic about the work (a frame predicted too early would show a later world than its
     // moment); the swap of a finished frame is steady.
-    m_busy_estimate = quantile(m_busy_samples, 0.9);
+    m_busy_estimate = quantile(m_busy_samples, 0.5);
     m_swap_estimate = quantile(m_swap_samples, 0.5);
 
     m_timing.presented = presented;
