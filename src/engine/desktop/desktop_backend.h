@@ -39,7 +39,7 @@ struct DesktopConfig {
     // does. pace_frames false: as fast as possible (tests).
     bool pace_frames = true;
     bool vsync = true;
-    // > 0: the target rate used instead of world.time.target_frame_rate (benchmarks, --fps).
+    // > 0: the target rate used instead of world.time.target_frame_rate (benchmarks).
     int frame_rate = 0;
     // > 0: every frame steps exactly this many seconds instead of the measured frame time (tests, recordings).
     float fixed_step_seconds = 0.0f;
