@@ -19,9 +19,9 @@ public:
         std::function<double()> now;           // seconds, monotonic
         std::function<void(double)> sleep;     // sleeps about this long; may overshoot by a little
     };
-    // How long before a deadline the pacer stops sleeping and waits out the rest, seconds: sleeps overshoot
-    // by up to a millisecond or so on a loaded machine.
-    static constexpr double k_spin_seconds = 0.0015;
+    // How long before a deadline the pacer stops sleeping and waits out the rest, seconds: on a loaded machine
+    // sleeps overshoot by a few milliseconds (1.5 ms left the 60 fps p99 at 20 ms, 3 ms brought it to 17.3).
+    static constexpr double k_spin_seconds = 0.003;
 
     explicit FramePacer(Clock clock);
 
