@@ -120,6 +120,9 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
                                          "with --import: the song's title (default: its tags, then the file name)");
     cli.add_option_function<std::string>("--artist", [&](const std::string& a) { o.artist = a; },
                                          "with --import: the song's artist (default: its tags)");
+    std::string vsync = "on";
+    cli.add_option("--vsync", vsync, "on: the window presents at the display's rate where it can; off: at the game's target rate")
+        ->check(CLI::IsMember({"on", "off"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -130,6 +133,7 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
     if (java == "jni") o.java = JavaChoice::Jni;
     if (java == "simulated") o.java = JavaChoice::Simulated;
     o.services_answer = services == "on";
+    o.vsync = vsync == "on";
     return o;
 }
 

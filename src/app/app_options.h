@@ -29,6 +29,7 @@ struct AppOptions {
     std::optional<std::string> import_file;   // import this MP3 into the player's songs, then quit
     std::optional<std::string> title;         // for the import: instead of the file's tags
     std::optional<std::string> artist;
+    bool vsync = true;  // the window: the display sets the pace where it can; off: the target frame rate
 };
 
 // Parses argv and checks it against the game's content (check_against_content); on a bad command line prints

@@ -12,6 +12,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/platform/rewarded_ads.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
@@ -53,8 +54,12 @@ std::string AutoplaySummary::to_json() const {
     j["diamonds_total"] = diamonds_total;
     j["result"] = result;
     j["revivals"] = revivals;
-    j["max_sync_error_ms"] = std::round(max_sync_error_ms * 1000.0) / 1000.0;
-    j["mean_sync_error_ms"] = std::round(mean_sync_error_ms * 1000.0) / 1000.0;
+    auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    j["max_sync_error_ms"] = ms(max_sync_error_ms);
+    j["mean_sync_error_ms"] = ms(mean_sync_error_ms);
+    j["touchdown_error_ms"] = {{"max", ms(touchdown_error.max_ms)}, {"mean", ms(touchdown_error.mean_ms)}};
+    j["shown_error_ms"] = {{"max", ms(shown_error.max_ms)}, {"mean", ms(shown_error.mean_ms)}};
+    j["first_hop_ms"] = first_hop_ms ? nlohmann::ordered_json(ms(*first_hop_ms)) : nlohmann::ordered_json();
     j["frames"] = frames;
     j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
     j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
@@ -93,6 +98,7 @@ void Autoplayer::after_frame() {
     ++m_frames;
     observe_scenes_and_menu();
     if (finished()) return;
+    m_meter.after_frame(m_world);
     if (!m_script.empty()) {
         const TouchStep step = m_script.front();
         m_script.pop_front();
@@ -133,7 +139,7 @@ void Autoplayer::play_frame() {
     Game_Manager* gm = Game_Manager::Instance();
     Game_UI* ui = Game_UI::Instance();
     if (!gm || !ui) return stuck("the play screen is not there");
-    observe_touchdowns();
+    observe_progress();
 
     if (shown(ui->pn_endgame)) {
         // The results book the stars when the count-up has ended: stay until then, and a second more; then
@@ -180,7 +186,8 @@ void Autoplayer::play_frame() {
             }
             // One answer per offer: the video's result arrives a frame or more after the tap.
             if (!shown(ui->pn_revival) || m_answered_offer) return;
-            if (m_plan.decline) {
+            // With no video to watch, a person waits for the decline button and takes it.
+            if (m_plan.decline || !engine::rewarded_ads().is_ready("rewardedVideo")) {
                 if (!shown(ui->btn_norevival)) return;
                 tap_button(ui->btn_norevival);
             } else {
@@ -193,30 +200,15 @@ void Autoplayer::play_frame() {
     if (state == GameState::Playing) steer();
 }
 
-void Autoplayer::observe_touchdowns() {
+void Autoplayer::observe_progress() {
     Game_Manager* gm = Game_Manager::Instance();
     Game_UI* ui = Game_UI::Instance();
-    Ball_Controll* ball = Ball_Controll::Instance();
-    if (!gm || !ui || !ball) return;
+    if (!gm || !ui) return;
     int state = static_cast<int>(gm->gamestate);
     bool scored = ui->Score > m_last_score;
     bool won = state == static_cast<int>(GameState::Win) && m_last_state != state;
     if (ui->Score < m_last_score) m_last_score = 0;  // a new run
-    if (scored || won) {
-        int touched = ball->countHop - 1;  // the next hop has started toward countHop
-        int steps = scored ? (ui->Score - m_last_score) / 5 : 1;
-        m_landings += won && scored ? steps + 1 : steps;
-        if (touched >= 0 && touched < static_cast<int>(gm->nodes.size()) && gm->audio) {
-            if (m_first_touchdown_seen) {
-                double error_ms = (gm->audio->time() - gm->nodes[touched].time) * 1000.0;
-                m_max_error = m_errors == 0 ? error_ms : std::max(m_max_error, error_ms);
-                m_sum_error += error_ms;
-                ++m_errors;
-            }
-            m_first_touchdown_seen = true;
-        }
-        m_wait_frames = 0;
-    }
+    if (scored || won) m_wait_frames = 0;
     if (won) m_won = true;
     m_last_score = ui->Score;
     m_last_state = state;
@@ -278,11 +270,14 @@ AutoplaySummary Autoplayer::summary() const {
     }
     if (Game_UI* ui = gameplay_loaded(m_world) ? Game_UI::Instance() : nullptr) s.score = ui->Score;
     if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
-    s.landings = m_landings;
+    s.landings = m_meter.landings();
     s.result = locked() ? "locked" : m_won && reached_results() ? "win" : "fail";
     s.revivals = m_revivals;
-    s.max_sync_error_ms = m_max_error;
-    s.mean_sync_error_ms = m_errors ? m_sum_error / m_errors : 0.0;
+    s.touchdown_error = m_meter.touchdown();
+    s.shown_error = m_meter.shown();
+    s.first_hop_ms = m_meter.first_hop_ms();
+    s.max_sync_error_ms = s.shown_error.max_ms;
+    s.mean_sync_error_ms = s.shown_error.mean_ms;
     s.frames = m_frames;
     s.sim_seconds = m_world.time.unscaled_time;
     s.wall_ms = m_wall_ms;

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/sync_meter.h"
 #include "app/touch_sink.h"
 
 namespace engine {
@@ -39,8 +40,12 @@ struct AutoplaySummary {
     int diamonds_total = 0;
     std::string result = "fail";  // "win", "fail", or "locked" when the song could not be unlocked
     int revivals = 0;
+    // The landings seen (see SyncMeter), absolute: kept under these names for the scripts that read them.
     double max_sync_error_ms = 0.0;
     double mean_sync_error_ms = 0.0;
+    SyncMeter::Figure touchdown_error;
+    SyncMeter::Figure shown_error;
+    std::optional<double> first_hop_ms;
     long long frames = 0;
     double sim_seconds = 0.0;
     double wall_ms = 0.0;
@@ -113,7 +118,7 @@ private:
     void tap_button(engine::SceneObject* holder, engine::SceneObject* skip = nullptr);
     void steer();
     void lift();
-    void observe_touchdowns();
+    void observe_progress();
     void stuck(std::string why);
 
     engine::World& m_world;
@@ -138,15 +143,11 @@ private:
     bool m_won = false;
     bool m_reached_results = false;
     int m_revivals = 0;
-    int m_landings = 0;
     int m_last_score = 0;
     int m_last_state = 0;
-    bool m_first_touchdown_seen = false;
     int m_wait_frames = 0;
     int m_results_frames = 0;
-    double m_max_error = 0.0;
-    double m_sum_error = 0.0;
-    int m_errors = 0;
+    SyncMeter m_meter;
     long long m_frames = 0;
     double m_wall_ms = 0.0;
 

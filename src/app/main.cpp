@@ -66,6 +66,7 @@ std::optional<int> run_window(const AppOptions& options) {
     config.window_width = options.width;
     config.window_height = options.height;
     config.ads_enabled = options.ads;
+    config.vsync = options.vsync;
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
     GameApp app(options);
@@ -105,7 +106,9 @@ std::optional<int> run_window(const AppOptions& options) {
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
-                std::printf("%s\n", player->summary().to_json().c_str());
+                const std::string line = player->summary().to_json();
+                if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
+                std::printf("%s\n", line.c_str());
                 std::fflush(stdout);
                 summary_printed = true;
             }

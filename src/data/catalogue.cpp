@@ -11,10 +11,8 @@
 #include "data/json_shape.h"
 #include "engine/io/json.h"
 #include "engine/io/log.h"
+#include "engine/platform/paths.h"
 
-#ifndef TUMBLEROO_ASSETS_DIR
-#define TUMBLEROO_ASSETS_DIR "assets"
-#endif
 
 namespace catalogue {
 namespace {
@@ -120,7 +118,7 @@ std::vector<baseCharacter> checked_balls(std::vector<baseCharacter> balls, const
 
 std::string catalogue_path() {
     std::lock_guard lock(g_path_mutex);
-    return g_path.empty() ? std::string(TUMBLEROO_ASSETS_DIR) + "/catalogue" : g_path;
+    return g_path.empty() ? (engine::assets_dir() / "catalogue").string() : g_path;
 }
 
 void set_catalogue_path(std::string path) {

@@ -91,6 +91,12 @@ TEST_P(EverySong, IsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
     EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
     EXPECT_GE(s.max_sync_error_ms, 0.0);
     EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
+    // The ball's own touchdowns meet their beats to the microsecond; seeing them takes up to a frame.
+    EXPECT_EQ(s.touchdown_error.count, s.beats - 1);
+    EXPECT_LT(s.touchdown_error.max_ms, 1e-3);
+    EXPECT_EQ(s.shown_error.max_ms, s.max_sync_error_ms);
+    EXPECT_GT(s.shown_error.mean_ms, 5.0);
+    EXPECT_TRUE(s.first_hop_ms.has_value());
     EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Splash", "Menu", "GamePlay"}));
     EXPECT_EQ(s.menu_shown, 2);
 }
@@ -129,6 +135,24 @@ TEST_F(AutoplayTest, MissesEndAsThePlayerChose) {
             EXPECT_LT(run.summary.tiles_placed, run.summary.beats);
         }
     }
+}
+
+TEST_F(AutoplayTest, WithNoVideoReadyTheAutoplayerDeclinesOnceTheButtonShows) {
+    engine::log::set_echo(false);
+    AppOptions options;
+    options.headless = options.autoplay = true;
+    options.miss = 10;
+    options.ads = false;
+    options.data_dir = dir.string();
+    HeadlessRun run = run_autoplay_headless(options);
+    engine::log::set_echo(true);
+    ASSERT_TRUE(run.reached_results) << run.stuck_reason;
+    EXPECT_EQ(run.summary.result, "fail");
+    EXPECT_EQ(run.summary.revivals, 0);
+    EXPECT_EQ(run.summary.landings, 10);
+    // The tenth beat of song 0 comes after about 5 s; the fall, the 2 s to the decline button and the
+    // results' count-up follow. Nowhere near the five minutes of waiting for a video that never comes.
+    EXPECT_LT(run.summary.sim_seconds, 20.0);
 }
 
 TEST_F(AutoplayTest, TheRunIsBookedIntoTheStoredRecord) {

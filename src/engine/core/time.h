@@ -20,6 +20,9 @@ struct Time {
     // Inside a tween's completion callback: how long ago (seconds) that tween actually ended within this
     // frame. Audio players subtract it, so a hop started from a completion is timed from the exact moment.
     double moment_lag = 0.0;
+    // After a frame was presented: when it reached the screen minus the moment its world (and song clock)
+    // was taken at, seconds. 0 headless, where a frame is its moment.
+    double shown_lag = 0.0;
 };
 
 }  // namespace engine

@@ -339,6 +339,7 @@ void World::remove_frame_start_hook(int id) {
 // ---- the frame ----------------------------------------------------------------------------------
 
 void World::step(double delta_seconds) {
+    if (m_app_paused) return;
     make_current();
     m_in_step = true;
     // Sums stay in double: a float step (0.02f is not 0.02) would drift against the song's beat times.
@@ -394,12 +395,16 @@ void World::run_late_updates() {
 }
 
 void World::app_paused(bool paused) {
+    if (paused == m_app_paused) return;
+    m_app_paused = paused;
+    if (!paused && m_audio) m_audio->set_app_paused(false);
     std::vector<Handle<Component>> list;
     for (auto& s : m_scenes)
         for (auto& r : s->roots()) collect_components(*r, list, true);
     for (auto& h : list)
         if (Component* c = h.get(); c && c->is_active_and_enabled())
             guarded("on_app_pause", [&] { c->on_app_pause(paused); });
+    if (paused && m_audio) m_audio->set_app_paused(true);
 }
 
 void World::app_quits() {

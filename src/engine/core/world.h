@@ -106,8 +106,12 @@ public:
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
 
-    // App events from the backend.
+    // App events from the backend. While the app is paused (sent to the background, the window unfocused or
+    // minimised) step() does nothing: no game time, routines, tweens, countdowns or audio clock advance, and
+    // the audio output holds every sound; resuming continues exactly where it stopped. Pausing raises
+    // "app paused" before the sound stops, resuming raises it after the sound is back; repeats are ignored.
     void app_paused(bool paused);
+    bool app_is_paused() const { return m_app_paused; }
     void app_quits();
     bool quit_requested() const { return m_quit_requested; }
     void request_quit() { m_quit_requested = true; }
@@ -187,6 +191,7 @@ private:
     int m_next_instance_id = 1;
     unsigned long long m_serial = 0;
     bool m_quit_requested = false;
+    bool m_app_paused = false;
     bool m_in_step = false;
     int m_resuming = 0;  // routines currently executing (a routine may start another)
 };

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_output.h"
 #include "engine/desktop/log_window_overlay.h"
+#include "engine/desktop/audio/mixing_audio_output.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
@@ -64,6 +67,31 @@ double seconds_between(Uint64 from, Uint64 to) {
     return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// The steady clock, as the audio output reads it: frame moments and presentation times share it.
+double steady_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+FramePacer::Clock steady_pacer_clock() {
+    return {steady_seconds, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }};
+}
+
+// Frames whose busy and swap times make the estimates.
+constexpr std::size_t k_timing_samples = 32;
+// Frames watched after vsync is switched on, to see whether the swap really waits for the display.
+constexpr std::size_t k_vsync_probe_frames = 24;
+// While sounds held by a pause come back (decoder refill, the next callback), frames wait at most this long.
+constexpr double k_resume_wait_seconds = 0.25;
+
+// The q-quantile of the samples (copied: the ring keeps its order).
+double quantile(std::vector<double> samples, double q) {
+    if (samples.empty()) return 0.0;
+    auto at = samples.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(samples.size() - 1));
+    std::nth_element(samples.begin(), at, samples.end());
+    return *at;
+}
+
 }  // namespace
 
 // Input queued by the autoplayer or a test, and the bookkeeping of real fingers.
@@ -83,7 +111,9 @@ struct DesktopBackend::Injected {
     std::map<long long, int> finger_slots;  // SDL finger id -> our finger id (1..; 0 is the mouse)
 };
 
-DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()) { m_world.make_current(); }
+DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()), m_pacer(steady_pacer_clock()) {
+    m_world.make_current();
+}
 
 DesktopBackend::~DesktopBackend() {
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
@@ -157,6 +187,10 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A framebuffer with alpha has the X server's own 32-bit pixels, so a software swap is a plain copy instead
+    // of a conversion (under Xvfb at 1080 x 1920 that halved the frame time). Every pass keeps alpha at 1,
+    // so a compositor never sees the window as see-through.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -175,7 +209,15 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_gl);
-    SDL_GL_SetSwapInterval(0);
+    m_vsync = config.pace_frames && config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!m_vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0) m_display_hz = mode.refresh_rate;
+    // Without a known refresh rate the pace cannot be the display's.
+    if (m_vsync && m_display_hz <= 0.0) {
+        m_vsync = false;
+        SDL_GL_SetSwapInterval(0);
+    }
     glewExperimental = GL_TRUE;
     GLenum glew = glewInit();
     // Without GLX (the EGL offscreen driver) GLEW reports "no GLX display" after loading every function.
@@ -198,8 +240,8 @@ bool DesktopBackend::open(const DesktopConfig& config) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     update_viewport();
-    m_last_counter = SDL_GetPerformanceCounter();
-    m_next_deadline = 0;
+    log::info(m_vsync ? "Desktop: vsync at " + std::to_string(static_cast<int>(m_display_hz)) + " Hz"
+                      : std::string("Desktop: vsync off, paced to the target frame rate"));
     return true;
 }
 
@@ -239,6 +281,10 @@ void DesktopBackend::set_paused(bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
     m_world.app_paused(paused);
+    // The frames after the pause start a new schedule and a new frame time; none spans the pause.
+    m_pacer.restart();
+    m_last_moment = -1.0;
+    m_resume_deadline = paused ? 0.0 : steady_seconds() + k_resume_wait_seconds;
 }
 
 void DesktopBackend::quit() {
@@ -265,6 +311,8 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             }
             break;
         case SDL_WINDOWEVENT:
+            // Another window of the process (a tool, a test's) says nothing about the game's focus.
+            if (m_window && e.window.windowID != SDL_GetWindowID(m_window)) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -402,60 +450,112 @@ void DesktopBackend::poll_events() {
 bool DesktopBackend::frame() {
     if (m_quitting) return false;
     m_world.make_current();
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = m_config.fixed_step_seconds;
-    if (dt <= 0.0f) {
-        int rate = m_world.time.target_frame_rate > 0 ? m_world.time.target_frame_rate : 60;
-        dt = m_frames_drawn == 0 && m_world.time.frame_count == 0 ? 1.0f / static_cast<float>(rate)
-                                                                   : static_cast<float>(seconds_between(m_last_counter, now));
-        dt = std::clamp(dt, 0.0f, m_config.max_step_seconds);
-    }
-    m_last_counter = now;
-
     m_world.input.begin_frame();
-    deliver_injected();
+    // While paused the queued input waits for the first frame after the pause.
+    if (!m_paused) deliver_injected();
     if (m_window) poll_events();
     if (g_signalled.exchange(false)) quit();
     if (m_quitting) return false;
+
+    auto* mixing = dynamic_cast<MixingAudioOutput*>(m_audio.get());
+    const bool sound_coming_back = mixing && mixing->resuming() && steady_seconds() < m_resume_deadline;
+    if (m_paused || sound_coming_back) {
+        // A paused app runs no frame. After it, the frames wait until the held song is heard again, so
+        // game time and the song clock go on together.
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_paused ? 10 : 1));
+        return true;
+    }
+
+    const int rate = m_config.frame_rate > 0 ? m_config.frame_rate : m_world.time.target_frame_rate;
+    m_pacer.set_rule(m_config.pace_frames ? rate : 0, m_vsync, m_display_hz);
+    m_work_start = steady_seconds();
+    const double interval = m_pacer.interval();
+    const double moment = frame_moment(m_work_start, interval);
+    float dt = m_config.fixed_step_seconds;
+    if (dt <= 0.0f) {
+        // Game time moves as the moments the frames show, so motion on screen is even.
+        const double fallback = interval > 0.0 ? interval : 1.0 / (rate > 0 ? rate : 60);
+        dt = static_cast<float>(m_last_moment < 0.0 ? fallback : moment - m_last_moment);
+        dt = std::clamp(dt, 0.0f, m_config.max_step_seconds);
+    }
+    m_last_moment = moment;
+    m_timing.shown_moment = moment;
+    if (mixing) mixing->set_frame_lead(moment - m_work_start);
 
     m_world.step(dt);
     if (m_world.quit_requested() || quit_requested()) {
         quit();
         return false;
     }
+    present();
+    return true;
+}
+
+double DesktopBackend::frame_moment(double now, double interval) {
+    // The frame reaches the screen when the pacer lets it (or the display takes it), plus the swap; it then
+    // stays there one interval. Its world is taken at the middle of that time, so each landing shows in
+    // the frame nearest its beat.
+    const double swap = m_vsync ? 0.0 : m_swap_estimate;
+    const double presented = m_pacer.expected_presentation(m_busy_estimate) + swap;
+    return std::max(presented, now) + 0.5 * interval;
+}
+
+void DesktopBackend::present() {
     if (m_window && m_renderer) {
         draw();
         if (m_log_overlay) m_log_overlay->draw();
+        // Everything drawn before the wait: the swap then only shows it, and takes a steady time.
+        glFinish();
+    }
+    const double ready = steady_seconds();
+    m_pacer.wait();
+    const double swap_start = steady_seconds();
+    if (m_window && m_renderer) {
         SDL_GL_SwapWindow(m_window);
         ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
     }
-    pace();
-    return true;
+    const double presented = steady_seconds();
+    m_pacer.presented(presented);
+
+    if (m_busy_samples.size() < k_timing_samples) {
+        m_busy_samples.push_back(ready - m_work_start);
+        m_swap_samples.push_back(presented - swap_start);
+    } else {
+        m_busy_samples[m_sample_index] = ready - m_work_start;
+        m_swap_samples[m_sample_index] = presented - swap_start;
+        m_sample_index = (m_sample_index + 1) % k_timing_samples;
+    }
+    // A little pessimistic about the work (a frame predicted too early would show a later world than its
+    // moment); the swap of a finished frame is steady.
+    m_busy_estimate = quantile(m_busy_samples, 0.5);
+    m_swap_estimate = quantile(m_swap_samples, 0.5);
+
+    m_timing.presented = presented;
+    m_timing.busy = ready - m_work_start;
+    m_world.time.shown_lag = presented - m_timing.shown_moment;
+    if (m_vsync) check_vsync(presented);
+    if (on_presented) on_presented(m_timing);
+}
+
+void DesktopBackend::check_vsync(double presented) {
+    if (m_vsync_probe.size() > k_vsync_probe_frames) return;
+    m_vsync_probe.push_back(presented);
+    if (m_vsync_probe.size() <= k_vsync_probe_frames) return;
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < m_vsync_probe.size(); ++i) intervals.push_back(m_vsync_probe[i] - m_vsync_probe[i - 1]);
+    // A swap that returns at once (a virtual display, a driver that ignores the interval) paces nothing.
+    if (quantile(intervals, 0.5) < 0.6 / m_display_hz) {
+        m_vsync = false;
+        SDL_GL_SetSwapInterval(0);
+        log::info("Desktop: the swap does not wait for the display: paced to the target frame rate");
+    }
 }
 
 bool DesktopBackend::run_frames(int count) {
     for (int i = 0; i < count; ++i)
         if (!frame()) return false;
     return true;
-}
-
-void DesktopBackend::pace() {
-    if (!m_config.pace_frames) return;
-    int rate = m_world.time.target_frame_rate;
-    if (rate <= 0) return;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 period = freq / static_cast<Uint64>(rate);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (m_next_deadline == 0 || now > m_next_deadline + period) m_next_deadline = now;
-    m_next_deadline += period;
-    while (true) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= m_next_deadline) break;
-        double left_ms = static_cast<double>(m_next_deadline - now) * 1000.0 / static_cast<double>(freq);
-        // Sleep most of the wait; the last millisecond is spun, since sleeps overshoot.
-        if (left_ms > 1.5) SDL_Delay(static_cast<Uint32>(left_ms - 1.0));
-    }
 }
 
 void DesktopBackend::draw() {
@@ -466,6 +566,8 @@ void DesktopBackend::draw() {
 void DesktopBackend::redraw() {
     if (m_window && m_renderer) draw();
 }
+
+std::uint32_t DesktopBackend::window_id() const { return m_window ? SDL_GetWindowID(m_window) : 0; }
 
 const RenderStats& DesktopBackend::render_stats() const {
     static const RenderStats none;
@@ -485,7 +587,9 @@ bool DesktopBackend::save_screenshot(const std::string& path) {
     }
     draw();
     glFinish();
-    return write_png(path, read_canvas());
+    // The whole window, bars beside the canvas included: what the player sees.
+    glReadBuffer(GL_BACK);
+    return write_png(path, read_pixels({0, 0, m_drawable_width, m_drawable_height}));
 }
 
 void DesktopBackend::finger_down(glm::vec2 p, int finger) {

@@ -3,10 +3,13 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/frame_pacing.h"
 #include "engine/core/world.h"
 #include "engine/simulated/simulated_ads.h"
 #include "engine/desktop/viewport.h"
@@ -32,8 +35,13 @@ struct DesktopConfig {
     int screen_width = 540;
     int screen_height = 960;
     bool resizable = true;
-    // Sleep between frames to hold world.time.target_frame_rate (vsync is off). Off: as fast as possible.
+    // Frames are paced (see FramePacer): with vsync the display's refresh sets the pace where the display
+    // offers it (a swap that turns out not to wait counts as no vsync); otherwise the target frame rate
+    // does. pace_frames false: as fast as possible (tests).
     bool pace_frames = true;
+    bool vsync = true;
+    // > 0: the target rate used instead of world.time.target_frame_rate (benchmarks).
+    int frame_rate = 0;
     // > 0: every frame steps exactly this many seconds instead of the measured frame time (tests, recordings).
     float fixed_step_seconds = 0.0f;
     // A stall (a dragged window, a breakpoint) never becomes one huge step.
@@ -103,8 +111,8 @@ public:
     // Pressed for the next frame.
     void key_press(Key key);
 
-    // Draws the current state and writes the canvas (the letterboxed area, at the window's resolution) as
-    // PNG. False with a log line when nothing can be drawn or the file cannot be written.
+    // Draws the current state and writes the whole window (the canvas and the bars beside it, at the
+    // drawable's resolution) as PNG. False with a log line when nothing can be drawn or the file cannot be written.
     bool save_screenshot(const std::string& path);
     // The canvas as the last draw left it in the back buffer (tests compare colours).
     Picture read_canvas();
@@ -118,6 +126,20 @@ public:
     // Frames drawn since open().
     long long frames_drawn() const { return m_frames_drawn; }
     bool app_paused() const { return m_paused; }
+    // SDL's id of the game's window (0 before open()).
+    std::uint32_t window_id() const;
+    // Whether the display paces the frames (vsync asked for, offered and seen to wait).
+    bool vsync_in_effect() const { return m_vsync; }
+
+    // When each frame reached the screen. Seconds on the steady clock (the audio output's clock).
+    struct FrameTiming {
+        double shown_moment = 0.0;  // the moment the frame's world (and song clock) was taken at
+        double presented = 0.0;     // when its swap returned
+        double busy = 0.0;          // from the start of its work until it was ready to swap
+    };
+    // Called after every presented frame (benchmarks record them).
+    std::function<void(const FrameTiming&)> on_presented;
+    const FrameTiming& last_frame_timing() const { return m_timing; }
 
 private:
     struct Injected;
@@ -128,7 +150,9 @@ private:
     void handle_event(const SDL_Event& event);
     void update_viewport();
     void draw();
-    void pace();
+    void present();
+    void check_vsync(double presented);
+    double frame_moment(double now, double interval);
     glm::vec2 to_screen(float window_x, float window_y) const;
     int finger_slot(long long sdl_finger, bool create);
     void release_finger_slot(long long sdl_finger);
@@ -154,8 +178,17 @@ private:
     bool m_mouse_finger_down = false;
     bool m_signals_installed = false;
     unsigned long long m_open_counter = 0;
-    unsigned long long m_last_counter = 0;
-    unsigned long long m_next_deadline = 0;
+    FramePacer m_pacer;
+    bool m_vsync = false;
+    double m_display_hz = 0.0;
+    std::vector<double> m_vsync_probe;  // presentation times while checking that the swap waits
+    std::vector<double> m_busy_samples, m_swap_samples;  // the latest frames, oldest overwritten
+    std::size_t m_sample_index = 0;
+    double m_busy_estimate = 0.0, m_swap_estimate = 0.0;
+    double m_last_moment = -1.0;
+    double m_work_start = 0.0;
+    double m_resume_deadline = 0.0;
+    FrameTiming m_timing;
     double m_first_frame_seconds = -1.0;
     long long m_frames_drawn = 0;
     int m_hook = 0;

@@ -88,6 +88,53 @@ struct SpriteItem {
     float depth;
 };
 
+struct BackgroundKey {
+    std::uint64_t sprite = 0;
+    Color color;
+    friend bool operator==(const BackgroundKey&, const BackgroundKey&) = default;
+};
+
+// The backdrop as last drawn, in a texture of the canvas's size, with what it was drawn from.
+struct BackgroundCache {
+    GLuint framebuffer = 0, texture = 0;
+    int width = 0, height = 0;
+    std::vector<BackgroundKey> key;
+    PixelRect size;
+
+    bool matches(const std::vector<BackgroundKey>& k, const PixelRect& viewport) const {
+        return framebuffer != 0 && key == k && size.width == viewport.width && size.height == viewport.height;
+    }
+    // A target of this size; false (and drawn directly instead) when the driver has none to give.
+    bool prepare(int w, int h) {
+        if (framebuffer != 0 && w == width && h == height) return true;
+        release();
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            release();
+            return false;
+        }
+        width = w;
+        height = h;
+        key.clear();
+        return true;
+    }
+    void release() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (texture) glDeleteTextures(1, &texture);
+        framebuffer = texture = 0;
+        width = height = 0;
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -100,6 +147,7 @@ struct Renderer::Impl {
     GLuint particle_vao = 0, particle_corners = 0, particle_instances = 0;
     std::size_t particle_capacity = 0;
     std::vector<ParticleInstance> particle_data;
+    BackgroundCache background_cache;
 
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
@@ -126,6 +174,7 @@ struct Renderer::Impl {
     RenderStats* stats = nullptr;
 
     ~Impl() {
+        background_cache.release();
         if (particle_instances) glDeleteBuffers(1, &particle_instances);
         if (particle_corners) glDeleteBuffers(1, &particle_corners);
         if (particle_vao) glDeleteVertexArrays(1, &particle_vao);
@@ -149,7 +198,11 @@ struct Renderer::Impl {
     }
 
     void gather(World& world);
+    void sort_by_depth();
+    // The first background covers the whole canvas with opaque colour: nothing needs clearing under it.
+    bool opaque_background() const { return !backgrounds.empty() && backgrounds.front()->color.w >= 1.0f; }
     void draw_backgrounds();
+    void draw_background_quads();
     void draw_meshes(const std::vector<MeshItem>& items, bool blended);
     void draw_world_sprites();
     void draw_labels();
@@ -228,13 +281,12 @@ void Renderer::Impl::gather(World& world) {
             if (!m->is_drawn()) return;
             glm::mat4 model = m->object()->world_matrix();
             if (m->shape == MeshShape::Disc) model = glm::scale(model, glm::vec3(1.0f, 0.1f, 1.0f));
-            glm::vec3 p(model[3]);
-            MeshItem item{m, model, glm::dot(p - camera_pos, camera_forward)};
+            MeshItem item{m, model, 0.0f};
             (m->color().w < 0.999f ? transparent : opaque).push_back(item);
         } else if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) {
             if (!s->is_drawn()) return;
             if (s->background) backgrounds.push_back(s);
-            else sprites.push_back({s, glm::dot(s->object()->world_position() - camera_pos, camera_forward)});
+            else sprites.push_back({s, 0.0f});
         } else if (auto* l = dynamic_cast<TextLabel3D*>(&c)) {
             if (l->is_drawn()) labels.push_back(l);
         } else if (auto* p = dynamic_cast<ParticleEffect*>(&c)) {
@@ -243,6 +295,13 @@ void Renderer::Impl::gather(World& world) {
     });
     std::stable_sort(backgrounds.begin(), backgrounds.end(),
                      [](auto* a, auto* b) { return a->sort_order < b->sort_order; });
+}
+
+void Renderer::Impl::sort_by_depth() {
+    for (MeshItem& item : opaque) item.depth = glm::dot(glm::vec3(item.model[3]) - camera_pos, camera_forward);
+    for (MeshItem& item : transparent) item.depth = glm::dot(glm::vec3(item.model[3]) - camera_pos, camera_forward);
+    for (SpriteItem& item : sprites)
+        item.depth = glm::dot(item.renderer->object()->world_position() - camera_pos, camera_forward);
     // Opaque shapes near to far, so the depth test spares the shading of what they hide (software GL is
     // bound by fragment work); see-through ones far to near, so they blend over what lies behind.
     std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.depth < b.depth; });
@@ -261,20 +320,26 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
     r.screen = glm::vec2(static_cast<float>(std::max(world.screen.width, 1)), static_cast<float>(std::max(world.screen.height, 1)));
     r.device_scale = static_cast<float>(viewport.width) / r.screen.x;
 
-    // Bars.
+    // Software GL is bound by the pixels it touches: every full-screen pass counts. The bars and the depth
+    // buffer take one clear; the canvas's colour is cleared only when no opaque background covers it.
+    const bool bars = viewport.x > 0 || viewport.y > 0 || viewport.width < drawable_width ||
+                      viewport.height < drawable_height;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawable_width, drawable_height);
     glClearColor(k_bar_color.x, k_bar_color.y, k_bar_color.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear((bars ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
     if (viewport.width <= 0 || viewport.height <= 0) return;
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
 
     Camera* camera = Camera::main();
-    Color clear = camera ? camera->clear_color : Color(0.12f, 0.1f, 0.2f, 1.0f);
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.gather(world);
+    if (!r.opaque_background()) {
+        Color clear = camera ? camera->clear_color : Color(0.12f, 0.1f, 0.2f, 1.0f);
+        glClearColor(clear.x, clear.y, clear.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     if (camera) {
         r.view_proj = camera->view_projection();
@@ -284,7 +349,7 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
         r.camera_up = q * glm::vec3(0.0f, 1.0f, 0.0f);
         r.camera_forward = camera->forward();
     }
-    r.gather(world);
+    r.sort_by_depth();
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -315,9 +380,50 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
 
 void Renderer::Impl::draw_backgrounds() {
     if (backgrounds.empty()) return;
+    if (!opaque_background()) {
+        draw_background_quads();  // it shows the clear colour through: nothing to keep
+        return;
+    }
+    // The backdrop changes only with the colour scheme, yet sampling it over every pixel was the largest
+    // share of a frame under software GL. It is drawn once into a texture of the canvas's size and copied
+    // from there (a copy of the same size needs no filtering) until a picture, colour or the size changes.
+    std::vector<BackgroundKey> key;
+    for (SpriteRenderer* s : backgrounds) key.push_back({s->sprite ? s->sprite->serial() : 0, s->color});
+    if (!background_cache.matches(key, viewport)) {
+        if (background_cache.prepare(viewport.width, viewport.height)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, background_cache.framebuffer);
+            glViewport(0, 0, viewport.width, viewport.height);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            draw_background_quads();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+            glEnable(GL_SCISSOR_TEST);
+            background_cache.key = std::move(key);
+            background_cache.size = viewport;
+        } else {
+            draw_background_quads();
+            return;
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, background_cache.framebuffer);
+    glDisable(GL_SCISSOR_TEST);  // a scissored blit cannot be a plain copy
+    glBlitFramebuffer(0, 0, viewport.width, viewport.height, viewport.x, viewport.y, viewport.x + viewport.width,
+                      viewport.y + viewport.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ++stats->draw_calls;
+}
+
+void Renderer::Impl::draw_background_quads() {
     textured.use();
     textured.set("u_texture", 0);
     for (SpriteRenderer* s : backgrounds) {
+        // The first one lies on nothing (backdrop pictures are opaque): drawn without blending it writes
+        // each pixel once and reads none.
+        const bool first = s == backgrounds.front() && opaque_background();
+        if (first) glDisable(GL_BLEND);
         const gl::Texture* tex = texture_of(s->sprite);
         (tex ? *tex : white).bind();
         // Cover the screen, cropping the picture's longer side so it keeps its shape.
@@ -341,6 +447,7 @@ void Renderer::Impl::draw_backgrounds() {
         textured.set("u_color", s->color);
         meshes.draw(gl::Shape::Quad);
         ++stats->draw_calls;
+        if (first) glEnable(GL_BLEND);
     }
 }
 
@@ -357,8 +464,6 @@ void Renderer::Impl::draw_meshes(const std::vector<MeshItem>& items, bool blende
     lit.set("u_sky", glm::vec3(ambient) * 1.15f);
     lit.set("u_ground", glm::vec3(ambient) * 0.65f);
     lit.set("u_camera_pos", camera_pos);
-    lit.set("u_fade_start", 1.0e6f);
-    lit.set("u_fade_end", 2.0e6f);
     lit.set("u_texture", 0);
     for (const MeshItem& item : items) {
         MeshRenderer& m = *item.renderer;

@@ -43,8 +43,6 @@ uniform vec3 u_ground;
 uniform vec3 u_camera_pos;
 uniform float u_rim;
 uniform float u_specular;
-uniform float u_fade_start;
-uniform float u_fade_end;
 out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
@@ -63,9 +61,7 @@ void main() {
     vec3 lit = base * shade * (ambient + wrap * u_light_color) + spec * u_light_color
              + rim * mix(vec3(1.0), base, 0.35) + u_emission;
     if (u_unlit == 1) lit = base + u_emission;
-    float dist = length(u_camera_pos - v_world);
-    float fade = 1.0 - smoothstep(u_fade_start, u_fade_end, dist);
-    o_color = vec4(lit, albedo.a * fade);
+    o_color = vec4(lit, albedo.a);
 }
 )";
 

@@ -50,6 +50,7 @@ HeadlessBackend::~HeadlessBackend() {
 }
 
 void HeadlessBackend::step() {
+    if (m_world.app_is_paused()) return;
     Input& in = m_world.input;
     in.begin_frame();
     for (auto& e : m_pending->events) {

@@ -36,6 +36,10 @@ public:
     const HeadlessConfig& config() const { return m_config; }
     void set_step(double seconds) { m_config.step_seconds = seconds; }
 
+    // The app goes to the background (focus lost, minimised) or comes back, as a phone sends it: "app
+    // paused" is raised and, while paused, step() runs no frame (scripted input waits for the next one).
+    void set_app_paused(bool paused) { m_world.app_paused(paused); }
+
     // One frame: the scripted input queued for it is delivered, then the world steps one fixed step.
     void step();
     void step(int frames);

@@ -69,6 +69,7 @@ private:
 std::unique_ptr<AudioVoice> VirtualAudioOutput::create_voice() { return std::make_unique<Voice>(*this); }
 
 void VirtualAudioOutput::advance(double seconds) {
+    if (m_paused) return;
     for (Voice* v : m_voices) v->advance(seconds);
 }
 

@@ -14,6 +14,8 @@ public:
     std::unique_ptr<AudioVoice> create_voice() override;
     void advance(double seconds) override;
     void play_one_shot(std::shared_ptr<AudioClip> clip, float volume) override;
+    // While the app is paused no voice advances, even if a frame is stepped.
+    void set_app_paused(bool paused) override { m_paused = paused; }
 
     // Sound effects started so far (tests check that a landing made its sound).
     int one_shots_played() const { return m_one_shots; }
@@ -24,6 +26,7 @@ private:
     friend class Voice;
     std::vector<Voice*> m_voices;
     int m_one_shots = 0;
+    bool m_paused = false;
 };
 
 }  // namespace engine

@@ -16,10 +16,8 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/io/log.h"
+#include "engine/platform/paths.h"
 
-#ifndef TUMBLEROO_ASSETS_DIR
-#define TUMBLEROO_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 namespace {
@@ -461,7 +459,7 @@ std::size_t AssetLoader::pending_count() const {
 std::string streaming_assets_path() {
     std::lock_guard lock(g_paths_mutex);
     if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return std::string(TUMBLEROO_ASSETS_DIR) + "/songs";
+    return (assets_dir() / "songs").string();
 }
 
 void set_streaming_assets_path(std::string path) {

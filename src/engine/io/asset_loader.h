@@ -139,7 +139,7 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// The read-only folder of songs (beat maps and MP3s): TUMBLEROO_ASSETS_DIR + "/songs" unless the app set
+// The read-only folder of songs (beat maps and MP3s): engine::assets_dir() + "/songs" unless the app set
 // another. No trailing '/': callers append "/" and the file name.
 std::string streaming_assets_path();
 void set_streaming_assets_path(std::string path);  // empty returns to the default

@@ -1,4 +1,5 @@
-// The data folder: XDG rules by default, overridden by the app's command line.
+// The data folder (XDG rules by default, overridden by the app's command line) and the assets folder (found
+// from where the binary is).
 #include "engine/platform/paths.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::filesystem::path g_override;
+std::filesystem::path g_assets_override;
 
 // Empty and relative values are ignored, as the XDG rules ask.
 std::filesystem::path absolute_env(const char* name) {
@@ -37,6 +39,43 @@ std::filesystem::path data_dir() {
 void set_data_dir(std::filesystem::path dir) {
     std::lock_guard lock(g_mutex);
     g_override = std::move(dir);
+}
+
+std::filesystem::path find_assets_dir(const std::filesystem::path& binary_dir) {
+    if (binary_dir.empty()) return {};
+    for (const std::filesystem::path& candidate :
+         {binary_dir / "assets", binary_dir.parent_path() / "assets",
+          binary_dir.parent_path() / "share" / "tumbleroo" / "assets"}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate / "catalogue", ec)) return candidate.lexically_normal();
+    }
+    return {};
+}
+
+std::filesystem::path binary_dir() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : self.parent_path();
+}
+
+std::filesystem::path assets_dir() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_assets_override.empty()) return g_assets_override;
+    }
+    // Where the binary is does not change while it runs: found once.
+    static const std::filesystem::path found = [] {
+        if (const char* env = std::getenv("TUMBLEROO_ASSETS"); env != nullptr && *env != '\0')
+            return std::filesystem::path(env);
+        std::filesystem::path beside = find_assets_dir(binary_dir());
+        return beside.empty() ? std::filesystem::path("assets") : beside;
+    }();
+    return found;
+}
+
+void set_assets_dir(std::filesystem::path dir) {
+    std::lock_guard lock(g_mutex);
+    g_assets_override = std::move(dir);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// Where the game keeps the player's files: the data folder (prefs, notification schedule, screenshots).
+// Where the game finds its files: the read-only assets beside the binary or under its install prefix, and
+// the data folder where it keeps the player's files (prefs, notification schedule, screenshots).
 #pragma once
 
 #include <filesystem>
@@ -13,5 +14,19 @@ std::filesystem::path data_dir();
 
 // The app's data-folder option; an empty path returns to the default.
 void set_data_dir(std::filesystem::path dir);
+
+// The assets folder for a binary in `binary_dir`: the first of <binary_dir>/assets (a copied build),
+// <binary_dir>/../assets (the build tree links it there) and <binary_dir>/../share/tumbleroo/assets (an
+// installed tree) that holds a catalogue folder. Empty when none does.
+std::filesystem::path find_assets_dir(const std::filesystem::path& binary_dir);
+
+// The folder of the running binary (empty when the system cannot say).
+std::filesystem::path binary_dir();
+
+// The assets folder in use: the one given to set_assets_dir(), else $TUMBLEROO_ASSETS when set, else
+// find_assets_dir(binary_dir()), else ./assets. Never a path fixed when the game was built, so a copied or
+// installed tree runs from anywhere.
+std::filesystem::path assets_dir();
+void set_assets_dir(std::filesystem::path dir);  // empty returns to the default
 
 }  // namespace engine

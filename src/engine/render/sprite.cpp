@@ -7,10 +7,8 @@
 #include <map>
 
 #include "engine/io/log.h"
+#include "engine/platform/paths.h"
 
-#ifndef TUMBLEROO_ASSETS_DIR
-#define TUMBLEROO_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 
@@ -36,7 +34,7 @@ std::map<std::string, std::weak_ptr<Sprite>>& sprite_cache() {
 
 std::string assets_root() {
     const std::string& p = assets_root_override();
-    return p.empty() ? std::string(TUMBLEROO_ASSETS_DIR) : p;
+    return p.empty() ? assets_dir().string() : p;
 }
 
 void set_assets_root(std::string path) {

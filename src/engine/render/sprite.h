@@ -42,7 +42,7 @@ private:
     std::uint64_t m_serial;
 };
 
-// The folder Sprite::load reads from: TUMBLEROO_ASSETS_DIR unless set (tests point it at their data).
+// The folder Sprite::load reads from: engine::assets_dir() unless set (tests point it at their data).
 std::string assets_root();
 void set_assets_root(std::string path);  // empty returns to the default
 

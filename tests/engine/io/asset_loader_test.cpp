@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio/audio_clip.h"
 #include "loopback_http_server.h"
 #include "test_files.h"
@@ -244,7 +246,8 @@ TEST_F(AssetLoaderTest, FinishedLoadsAreHandedOverOnlyByPollInStartOrder) {
 
 TEST_F(AssetLoaderTest, SongsFolderPathIsTheDefaultOrTheOneTheAppSet) {
     const std::string default_path = engine::streaming_assets_path();
-    EXPECT_EQ(default_path, std::string(TUMBLEROO_ASSETS_DIR) + "/songs");
+    // The build tree links the assets one folder above the test binary.
+    EXPECT_TRUE(std::filesystem::equivalent(default_path, std::string(TUMBLEROO_ASSETS_DIR) + "/songs"));
 
     engine::set_streaming_assets_path(dir.path().string());
     auto request = load_now(engine::streaming_assets_path() + "/" + "beats.txt", AssetKind::Text);

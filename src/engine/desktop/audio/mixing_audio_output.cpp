@@ -118,6 +118,7 @@ struct MixingAudioOutput::Core {
     struct OneShot {
         int channel = -1;
         PlaybackClock clock;
+        bool held = false;  // by an app pause
     };
     std::vector<OneShot> one_shots;  // oldest first
     std::uint64_t next_clip_serial = 1;
@@ -144,34 +145,57 @@ public:
     Voice& operator=(const Voice&) = delete;
 
     void set_clip(std::shared_ptr<AudioClip> clip) override {
+        m_held = false;
         m_clip = std::move(clip);
         m_clock.reset();
         if (m_channel >= 0) m_core->send(m_channel, m_clock, &m_clip, m_loop);
     }
     void play() override {
+        m_held = false;
         if (!m_clip) return;
         m_clock.play();
         send();
     }
     void pause() override {
-        m_clock.pause(timeline(), m_core->moment);
+        m_held = false;
+        m_clock.pause_at(position());
         send();
     }
     void resume() override {
+        m_held = false;
         if (!m_clip) return;
         m_clock.resume();
         send();
     }
     void stop() override {
+        m_held = false;
         m_clock.stop();
         send();
     }
     void seek(double seconds) override {
+        m_held = false;
         m_clock.seek(seconds);
         send();
     }
-    bool is_playing() const override { return m_clock.running(); }
-    double position() const override { return m_clock.position(timeline(), m_core->moment); }
+    // A voice held by an app pause still counts as playing: the game did not stop it.
+    bool is_playing() const override { return m_clock.running() || m_held; }
+    double position() const override {
+        if (m_frame_epoch == m_clock.epoch() && m_clock.running()) return m_frame_position;
+        return m_clock.position(timeline(), m_core->moment);
+    }
+    // Once per frame: the position the frame shows, `lead` seconds after the moment, once the sound runs.
+    // Within an epoch it never goes back when the lead shrinks (a loop's lap still starts over).
+    void take_moment(double lead) {
+        const VoiceTimeline seen = timeline();
+        const bool running = m_clock.running();
+        const double heard = m_clock.position(seen, m_core->moment);
+        double p = heard;
+        if (running && m_clock.heard_yet(seen, m_core->moment)) p += lead;
+        if (running && m_frame_epoch == m_clock.epoch() && heard >= m_frame_heard) p = std::max(p, m_frame_position);
+        m_frame_epoch = m_clock.epoch();
+        m_frame_heard = heard;
+        m_frame_position = p;
+    }
     void set_volume(float volume) override {
         if (m_channel >= 0) m_core->channel(m_channel).volume.store(volume, std::memory_order_relaxed);
     }
@@ -189,6 +213,21 @@ public:
         }
     }
 
+    // App pause: freeze at the last frame's moment, and later go on from exactly there.
+    void hold() {
+        if (!m_clock.running()) return;
+        m_clock.pause_at(position());
+        m_held = true;
+        send();
+    }
+    void release() {
+        if (!m_held) return;
+        m_held = false;
+        m_clock.resume();
+        send();
+    }
+    bool heard_yet() const { return m_clock.heard_yet(timeline(), m_core->now()); }
+
 private:
     VoiceTimeline timeline() const {
         return m_channel >= 0 ? m_core->channel(m_channel).timeline.load() : VoiceTimeline{};
@@ -202,6 +241,10 @@ private:
     PlaybackClock m_clock;
     std::shared_ptr<AudioClip> m_clip;
     bool m_loop = false;
+    bool m_held = false;  // paused by an app pause, not by the game
+    std::uint32_t m_frame_epoch = 0;  // the epoch m_frame_position was taken in (0: none)
+    double m_frame_position = 0.0;
+    double m_frame_heard = 0.0;  // the position heard at that frame's moment, without the lead
 };
 
 MixingAudioOutput::MixingAudioOutput(MixingConfig config) : m_core(std::make_shared<Core>(std::move(config))) {
@@ -228,8 +271,11 @@ std::unique_ptr<AudioVoice> MixingAudioOutput::create_voice() {
 
 void MixingAudioOutput::advance(double /*seconds*/) {
     Core& core = *m_core;
-    core.moment = core.now();
-    for (Voice* voice : core.voices) voice->check_played_out();
+    core.moment = std::max(core.moment, core.now());
+    for (Voice* voice : core.voices) {
+        voice->check_played_out();
+        voice->take_moment(std::max(0.0, m_frame_lead));
+    }
     std::erase_if(core.one_shots, [&](Core::OneShot& shot) {
         if (!shot.clock.played_out(core.channel(shot.channel).timeline.load(), core.moment)) return false;
         core.release_channel(shot.channel, shot.clock.epoch());
@@ -254,6 +300,36 @@ void MixingAudioOutput::play_one_shot(std::shared_ptr<AudioClip> clip, float vol
     core.channel(channel).volume.store(volume, std::memory_order_relaxed);
     core.send(channel, clock, &clip, false);
     core.one_shots.push_back({channel, clock});
+}
+
+void MixingAudioOutput::set_app_paused(bool paused) {
+    Core& core = *m_core;
+    if (paused) {
+        for (Voice* voice : core.voices) voice->hold();
+    } else {
+        for (Voice* voice : core.voices) voice->release();
+    }
+    for (auto& shot : core.one_shots) {
+        if (paused && shot.clock.running()) {
+            shot.clock.pause(core.channel(shot.channel).timeline.load(), core.moment);
+            shot.held = true;
+        } else if (!paused && shot.held) {
+            shot.clock.resume();
+            shot.held = false;
+        } else {
+            continue;
+        }
+        core.send(shot.channel, shot.clock, nullptr, false);
+    }
+    m_resuming = !paused;
+}
+
+bool MixingAudioOutput::resuming() const {
+    if (!m_resuming) return false;
+    for (Voice* voice : m_core->voices)
+        if (!voice->heard_yet()) return true;
+    m_resuming = false;
+    return false;
 }
 
 void MixingAudioOutput::render(float* out, int frame_count) {

@@ -34,6 +34,13 @@ public:
     // song time), stops voices whose clip has been heard to its end, frees finished sound effects.
     void advance(double seconds) override;
     void play_one_shot(std::shared_ptr<AudioClip> clip, float volume) override;
+    void set_app_paused(bool paused) override;
+    // After the app resumed: true until every sound it held has been heard again (the decoder refilled
+    // and a callback played it), so the frames can wait for the song clock to move before they go on.
+    bool resuming() const;
+    // From the next advance() on, a playing voice's position is the one heard `seconds` after now(): the
+    // moment the coming frame will be seen (the desktop backend predicts it). It never goes back.
+    void set_frame_lead(double seconds) { m_frame_lead = seconds; }
 
     // Audio thread: overwrites `out` with frame_count interleaved stereo float frames. Lock-free.
     void render(float* out, int frame_count);
@@ -62,6 +69,8 @@ private:
     struct Core;
     class Voice;
     std::shared_ptr<Core> m_core;
+    double m_frame_lead = 0.0;
+    mutable bool m_resuming = false;
 };
 
 }  // namespace engine

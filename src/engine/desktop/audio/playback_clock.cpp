@@ -28,10 +28,12 @@ void PlaybackClock::play() {
     m_running = true;
 }
 
-void PlaybackClock::pause(const VoiceTimeline& seen, double now) {
+void PlaybackClock::pause(const VoiceTimeline& seen, double now) { pause_at(position(seen, now)); }
+
+void PlaybackClock::pause_at(double seconds) {
     if (!m_running) return;
     // The new epoch makes the decoder refill from the frozen point, so resume needs no further command.
-    next_epoch(position(seen, now));
+    next_epoch(seconds);
     m_running = false;
 }
 
@@ -55,7 +57,8 @@ void PlaybackClock::reset() {
 }
 
 PlaybackClock::Reading PlaybackClock::read(const VoiceTimeline& seen, double now) const {
-    if (!m_running || !seen.tick.valid) return {m_start, false};
+    if (!m_running) return {m_start, false, true};
+    if (!seen.tick.valid) return {m_start, false, false};
     const double heard = heard_frames(seen.tick, m_config, now);
     // The newest stretch of this epoch that has begun to be heard; older ones only matter for the frames
     // still in flight after a lap or a gap.
@@ -75,7 +78,7 @@ PlaybackClock::Reading PlaybackClock::read(const VoiceTimeline& seen, double now
         // the first of them gone, and then the oldest one kept is the best estimate.
         const bool outran = seen.count == VoiceTimeline::k_segments &&
                             seen.segments[VoiceTimeline::k_segments - 1].epoch == m_epoch;
-        return {outran ? oldest->clip_start : m_start, false};
+        return {outran ? oldest->clip_start : m_start, false, outran};
     }
     const double into = std::clamp(heard - static_cast<double>(current->device_start), 0.0,
                                    static_cast<double>(current->frames));
@@ -84,11 +87,13 @@ PlaybackClock::Reading PlaybackClock::read(const VoiceTimeline& seen, double now
     // The decoder starts on a whole clip frame, up to half a frame before the asked start: the clock never
     // goes back past where the epoch began (a lap is the one way back).
     if (current->lap == 0) seconds = std::max(seconds, m_start);
-    return {seconds, current->last && heard >= static_cast<double>(current->device_start + current->frames)};
+    return {seconds, current->last && heard >= static_cast<double>(current->device_start + current->frames), true};
 }
 
 double PlaybackClock::position(const VoiceTimeline& seen, double now) const { return read(seen, now).seconds; }
 
 bool PlaybackClock::played_out(const VoiceTimeline& seen, double now) const { return read(seen, now).played_out; }
+
+bool PlaybackClock::heard_yet(const VoiceTimeline& seen, double now) const { return read(seen, now).heard; }
 
 }  // namespace engine

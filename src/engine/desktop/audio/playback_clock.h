@@ -57,6 +57,8 @@ public:
     void play();
     // Freezes at the position heard at `now`; resume() continues from exactly there.
     void pause(const VoiceTimeline& seen, double now);
+    // Freezes at `seconds` (the position a frame showed); resume() continues from exactly there.
+    void pause_at(double seconds);
     void resume();
     // Stopped and rewound to 0.
     void stop();
@@ -74,11 +76,14 @@ public:
     double position(const VoiceTimeline& seen, double now) const;
     // True once the last frame of a clip that does not loop has been heard.
     bool played_out(const VoiceTimeline& seen, double now) const;
+    // True once the first frame of the current epoch has been heard (or the clock is not running).
+    bool heard_yet(const VoiceTimeline& seen, double now) const;
 
 private:
     struct Reading {
         double seconds = 0.0;
         bool played_out = false;
+        bool heard = false;  // something of the current epoch has been heard
     };
     Reading read(const VoiceTimeline& seen, double now) const;
     void next_epoch(double start);

@@ -1,0 +1,58 @@
+// The sync meter: touchdowns from the ball's listener, booked after each frame with the frame's shown time.
+#include "app/sync_meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_player.h"
+#include "engine/core/world.h"
+#include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
+
+void SyncMeter::Figure::add(double error_ms) {
+    const double a = std::abs(error_ms);
+    max_ms = count == 0 ? a : std::max(max_ms, a);
+    m_sum += a;
+    ++count;
+    mean_ms = m_sum / count;
+}
+
+SyncMeter::~SyncMeter() {
+    if (Ball_Controll* ball = m_ball.get()) ball->touchdown_listener = nullptr;
+}
+
+void SyncMeter::attach(Ball_Controll* ball) {
+    m_ball = engine::Handle<Ball_Controll>(ball);
+    if (!ball) return;
+    // The ball calls the meter only while the meter lives: it detaches when it goes first.
+    ball->touchdown_listener = [this](const Ball_Controll::Touchdown& t) { m_frame_touchdowns.push_back(t); };
+}
+
+void SyncMeter::after_frame(engine::World& world) {
+    // Asking for the play screen's singletons before its scene is loaded would make empty ones.
+    if (!gameplay_loaded(world)) return;
+    Game_Manager* gm = Game_Manager::Instance();
+    if (!gm) return;
+    Ball_Controll* ball = Ball_Controll::Instance();
+    if (ball != m_ball.get()) attach(ball);
+    // A start tap (a new run, or the run going on after a revival): the next hop is timed from the tap.
+    const bool playing = gm->gamestate == GameState::Playing;
+    if (playing && !m_was_playing) m_next_is_first = true;
+    m_was_playing = playing;
+
+    const double shown_song = (gm->audio ? gm->audio->time() : 0.0) + world.time.shown_lag;
+    for (const Ball_Controll::Touchdown& t : m_frame_touchdowns) {
+        if (!t.grounded) continue;
+        ++m_landings;
+        const double beat = static_cast<double>(t.beat_time);
+        const double shown_ms = (shown_song - beat) * 1000.0;
+        if (m_next_is_first) {
+            if (!m_first_hop_ms) m_first_hop_ms = shown_ms;
+            m_next_is_first = false;
+            continue;
+        }
+        m_touchdown.add((t.song_time - beat) * 1000.0);
+        m_shown.add(shown_ms);
+    }
+    m_frame_touchdowns.clear();
+}
