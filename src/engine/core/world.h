@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,7 +94,7 @@ public:
     void for_each_component(const std::function<void(Component&)>& visit) const;
     void for_each_root(const std::function<void(SceneObject&)>& visit) const;
 
-    // One frame of delta seconds (unscaled). The order is fixed:
+    // One frame of delta seconds (unscaled); never called from inside a frame. The order is fixed:
     //   1. time and the audio clock advance; frame-start hooks deliver finished loads and service results;
     //   2. input: UI presses and clicks (the backend has fed this frame's events into `input`);
     //   3. first-frame calls, then every-frame calls;
@@ -105,6 +106,11 @@ public:
     void step(double delta_seconds);
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
+
+    // The one path of every lifecycle call: keeps each call to its place in the documented order (a call whose
+    // state is already reached does nothing), keeps the frame's lists of updating components up to date, and
+    // turns an exception from the handler into one log line.
+    void raise(Component& component, Lifecycle what);
 
     // App events from the backend.
     void app_paused(bool paused);
@@ -154,9 +160,15 @@ private:
     void cancel_invoke(const Component& owner, const std::string& name);
     bool is_invoking(const Component& owner, const std::string& name) const;
 
-    void run_starts_and_updates();
+    void run_starts();
+    void run_updates();
     void run_late_updates();
     void queue_start(Component& component) { m_pending_start.emplace_back(&component); }
+    // The frame's lists of shown components that update; holes left by components that went are closed between
+    // frames, so nothing moves while a list is walked.
+    void list(Component& component);
+    void unlist(Component& component);
+    void compact_lists();
     void flush_destroyed();
     void perform_scene_load();
     Scene& build_scene(const SceneEntry& entry);
@@ -164,7 +176,13 @@ private:
     const SceneEntry* find_entry(int index) const;
     // Raises creation, then shown, on every live component of a newly built tree that is shown.
     void activate_tree(SceneObject& root);
+    // Raises hidden on every component of a subtree that is no longer shown.
+    void deactivate_tree(SceneObject& root);
     void collect_components(SceneObject& object, std::vector<Handle<Component>>& out, bool shown_only) const;
+    // A reused list for one walk of a subtree; walks nest (a handler may show or hide another tree).
+    class ScratchList;
+    std::vector<Handle<Component>>& borrow_scratch();
+    void return_scratch();
     void destroy_now(SceneObject& object);
     static std::unique_ptr<SceneObject> copy_tree(const SceneObject& source, RefMap& map,
                                                   std::vector<Component*>& made);
@@ -176,7 +194,11 @@ private:
     std::vector<DelayedCall> m_calls;
     std::vector<Handle<Component>> m_pending_start;
     std::vector<Handle<Component>> m_starting;  // the pending list being started; kept for its capacity
-    std::vector<Handle<Component>> m_frame_components;  // reused each frame, so a steady frame allocates nothing
+    std::vector<Component*> m_updating;       // shown components whose class overrides on_update
+    std::vector<Component*> m_late_updating;  // ... on_late_update
+    bool m_list_holes = false;
+    std::deque<std::vector<Handle<Component>>> m_scratch;  // kept for their capacity; a deque never moves them
+    std::size_t m_scratch_depth = 0;
     std::vector<Handle<SceneObject>> m_destroy_queue;
     std::unique_ptr<TweenSystem> m_tweens;
     std::unique_ptr<Physics> m_physics;
@@ -188,7 +210,6 @@ private:
     unsigned long long m_serial = 0;
     bool m_quit_requested = false;
     bool m_in_step = false;
-    int m_resuming = 0;  // routines currently executing (a routine may start another)
 };
 
 }  // namespace engine

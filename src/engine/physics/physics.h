@@ -4,11 +4,12 @@
 #include <glm/glm.hpp>
 
 #include <utility>
+
+#include "engine/physics/collider.h"
 #include <vector>
 
 namespace engine {
 
-class Collider;
 class World;
 
 struct RayHit {
@@ -33,8 +34,22 @@ public:
     const std::vector<Collider*>& colliders() const { return m_colliders; }
 
 private:
+    // A shown collider's world shape, computed once per check.
+    struct Entry {
+        Collider* collider = nullptr;
+        Bounds bounds;
+        glm::vec3 center{0.0f};  // spheres
+        float radius = 0.0f;
+        bool sphere = false;
+        bool trigger = false;
+    };
+    static bool overlaps(const Entry& a, const Entry& b);
+
     World& m_world;
     std::vector<Collider*> m_colliders;
+    // The broad phase: entries kept sorted by the low end of their z extent (the track runs along z), so
+    // the sort is nearly done already each frame and a sweep meets only the neighbours along the track.
+    std::vector<Entry> m_entries;
     std::vector<std::pair<const Collider*, const Collider*>> m_overlaps, m_previous;
 };
 
