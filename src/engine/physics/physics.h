@@ -20,7 +20,13 @@ struct RayHit {
 
 class Physics {
 public:
-    explicit Physics(World& world) : m_world(world) {}
+    // Room for a screenful of colliders and overlaps up front, so the checks of play allocate nothing.
+    explicit Physics(World& world) : m_world(world) {
+        m_colliders.reserve(256);
+        m_entries.reserve(256);
+        m_overlaps.reserve(64);
+        m_previous.reserve(64);
+    }
 
     // Casts a ray from origin along direction (normalised here) up to max_distance. Triggers are skipped, and
     // a collider the ray starts inside is not hit. Returns the nearest hit.

@@ -34,7 +34,7 @@ const Touch* find_touch(const Input& in, int finger) {
 }  // namespace
 
 UiEvents::Hit UiEvents::hit_test(glm::vec2 screen_point) const {
-    const std::vector<UiDrawItem> items = build_ui_draw_list(m_world);
+    const std::vector<UiDrawItem>& items = m_draw_list.build(m_world);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const glm::vec2 p = it->fit.to_canvas(screen_point);
         if (!it->box.contains(p) || (it->clip && !it->clip->contains(p)) || !catches_taps(*it)) continue;

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/handle.h"
+#include "engine/ui/ui_draw_list.h"
 
 namespace engine {
 
@@ -48,6 +49,7 @@ private:
     void release_press();
 
     World& m_world;
+    mutable UiDrawList m_draw_list;  // hit tests reuse its buffers
     bool m_tracking = false;
     bool m_from_mouse = false;
     int m_finger = 0;
