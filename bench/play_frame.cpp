@@ -164,26 +164,46 @@ double median_of(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Start to first frame is a cold figure (nothing drawn or cached yet in the process): each sample is a fresh
+// process of this program run with --first-frame, which plays one frame of a short song and prints the time.
+double cold_first_frame_ms(const char* self) {
+    const std::string command = std::string("'") + self + "' --first-frame";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1.0;
+    double ms = -1.0;
+    if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1.0;
+    ::pclose(pipe);
+    return ms;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     engine::log::set_echo(false);
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-bench-play-" + std::to_string(::getpid()));
     const fs::path data = root / "data";
     const std::string nameid =
         catalogue::read_songs(catalogue::catalogue_path() + "/" + catalogue::k_songs_file).at(0).Nameid;
+    if (argc > 1 && std::string(argv[1]) == "--first-frame") {
+        const Run r = play(make_song(root, nameid, 100, 100), data, 1);
+        std::printf("%.3f\n", r.first_frame_ms);
+        fs::remove_all(root);
+        return 0;
+    }
+    std::vector<double> first_ms;
+    for (int i = 0; i < 3; ++i) first_ms.push_back(cold_first_frame_ms(argv[0]));
 
     // Frame cost and allocations: whole runs, 10k against 1k beats, three times each.
     const fs::path short_songs = make_song(root, nameid, 1000, 1000);
     const fs::path long_songs = make_song(root, nameid, 10000, 10000);
-    std::vector<double> frame_us, first_ms;
-    Run shorter, longer;
+    std::vector<double> frame_us;
+    Run shorter = play(short_songs, data, 1LL << 60);  // warm-up: what a process draws once is drawn now
+    Run longer;
     for (int i = 0; i < 3; ++i) {
         shorter = play(short_songs, data, 1LL << 60);
         longer = play(long_songs, data, 1LL << 60);
         frame_us.push_back((longer.wall_ms - shorter.wall_ms) * 1000.0 /
                            static_cast<double>(longer.frames - shorter.frames));
-        first_ms.push_back(std::min(shorter.first_frame_ms, longer.first_frame_ms));
     }
     if (!shorter.finished || !longer.finished) std::printf("warning: a run did not reach the results\n");
     std::printf("frame_cost_10k_beats_us min %.2f median %.2f (goal < 5)\n", min_of(frame_us), median_of(frame_us));

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,11 +56,12 @@ const Color k_diamond{0.45f, 0.85f, 1.0f, 1.0f};
 const Color k_soft_text{0.80f, 0.84f, 1.0f, 1.0f};
 }  // namespace palette
 
-// Generated pictures: white shapes tinted by each Image's colour, smoothed by 4 x 4 supersampling.
+// Generated pictures: white shapes tinted by each Image's colour, smoothed by 4 x 4 supersampling. They are
+// drawn once per process and shared by every build of the play screen's UI and the rating popup.
 
-// inside(x, y): pixel coordinates of the picture, y down.
-std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside) {
+// inside(x, y): pixel coordinates of the picture, y down. A template, so the test inlines into the loop.
+template <class Inside>
+engine::Picture draw_coverage(int width, int height, Inside inside) {
     engine::Picture picture;
     picture.width = width;
     picture.height = height;
@@ -77,7 +78,7 @@ std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
                 static_cast<std::uint8_t>(covered * 255 / 16);
         }
     }
-    return Sprite::from_picture(std::move(name), std::move(picture));
+    return picture;
 }
 
 bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p) {
@@ -89,10 +90,59 @@ bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p) {
     return inside;
 }
 
-struct Pictures {
-    std::shared_ptr<Sprite> star, ring, disc, gem;
-    std::map<std::pair<int, int>, std::shared_ptr<Sprite>> boxes;
+// A box with corners rounded by r: only the four r x r corners need sampling, the rest is covered.
+engine::Picture draw_rounded_box(int width, int height, float r) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    auto inside = [w, h, r](float x, float y) {
+        const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
+        const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
+        return dx * dx + dy * dy <= r * r;
+    };
+    engine::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
+    const int corner = std::min(static_cast<int>(std::ceil(r)), std::min(width, height));
+    auto shade = [&](int x, int y) {
+        int covered = 0;
+        for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx)
+                if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                           static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
+                    ++covered;
+        picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] = static_cast<std::uint8_t>(covered * 255 / 16);
+    };
+    for (int y = 0; y < height; ++y) {
+        const bool edge_row = y < corner || y >= height - corner;
+        if (!edge_row) continue;
+        for (int x = 0; x < width; ++x)
+            if (x < corner || x >= width - corner) shade(x, y);
+    }
+    return picture;
+}
 
+class Pictures {
+public:
+    std::shared_ptr<Sprite> star, ring, disc, gem;
+
+    static Pictures& shared() {
+        static Pictures pictures;
+        return pictures;
+    }
+
+    // A rounded box drawn at its own size, so the corners stay round on every button and card.
+    std::shared_ptr<Sprite> box(glm::vec2 size) {
+        const std::pair<int, int> key{static_cast<int>(size.x), static_cast<int>(size.y)};
+        std::lock_guard lock(m_mutex);
+        auto& found = m_boxes[key];
+        if (!found) {
+            const float r = std::min(std::min(size.x, size.y) * 0.5f, 22.0f);
+            found = Sprite::from_picture("ui/box", draw_rounded_box(key.first, key.second, r));
+        }
+        return found;
+    }
+
+private:
     Pictures() {
         constexpr int k = 96;
         std::vector<glm::vec2> star_points;
@@ -101,36 +151,26 @@ struct Pictures {
             const float radius = (i % 2 == 0 ? 0.5f : 0.21f) * static_cast<float>(k);
             star_points.emplace_back(k * 0.5f + radius * std::cos(angle), k * 0.53f + radius * std::sin(angle));
         }
-        star = draw_picture("ui/star", k, k, [star_points](float x, float y) {
-            return inside_polygon(star_points, {x, y});
-        });
-        ring = draw_picture("ui/ring", 256, 256, [](float x, float y) {
-            const float d = glm::length(glm::vec2(x, y) - glm::vec2(128.0f));
-            return d <= 126.0f && d >= 104.0f;
-        });
-        disc = draw_picture("ui/disc", 128, 128, [](float x, float y) {
-            return glm::length(glm::vec2(x, y) - glm::vec2(64.0f)) <= 63.0f;
-        });
+        star = Sprite::from_picture("ui/star", draw_coverage(k, k, [&star_points](float x, float y) {
+                                        return inside_polygon(star_points, {x, y});
+                                    }));
+        ring = Sprite::from_picture("ui/ring", draw_coverage(256, 256, [](float x, float y) {
+                                        const float dx = x - 128.0f, dy = y - 128.0f;
+                                        const float d2 = dx * dx + dy * dy;
+                                        return d2 <= 126.0f * 126.0f && d2 >= 104.0f * 104.0f;
+                                    }));
+        disc = Sprite::from_picture("ui/disc", draw_coverage(128, 128, [](float x, float y) {
+                                        const float dx = x - 64.0f, dy = y - 64.0f;
+                                        return dx * dx + dy * dy <= 63.0f * 63.0f;
+                                    }));
         const std::vector<glm::vec2> gem_points{{32, 2}, {62, 24}, {32, 62}, {2, 24}};
-        gem = draw_picture("ui/diamond", 64, 64, [gem_points](float x, float y) {
-            return inside_polygon(gem_points, {x, y});
-        });
+        gem = Sprite::from_picture("ui/diamond", draw_coverage(64, 64, [&gem_points](float x, float y) {
+                                       return inside_polygon(gem_points, {x, y});
+                                   }));
     }
 
-    // A rounded box drawn at its own size, so the corners stay round on every button and card.
-    std::shared_ptr<Sprite> box(glm::vec2 size) {
-        const std::pair<int, int> key{static_cast<int>(size.x), static_cast<int>(size.y)};
-        auto& found = boxes[key];
-        if (!found) {
-            const float w = size.x, h = size.y, r = std::min(std::min(w, h) * 0.5f, 22.0f);
-            found = draw_picture("ui/box", key.first, key.second, [w, h, r](float x, float y) {
-                const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
-                const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
-                return dx * dx + dy * dy <= r * r;
-            });
-        }
-        return found;
-    }
+    std::mutex m_mutex;
+    std::map<std::pair<int, int>, std::shared_ptr<Sprite>> m_boxes;
 };
 
 
@@ -443,7 +483,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
     canvas->add_component<engine::Canvas>()->sort_order = 10;
     auto* ui = canvas->add_component<Game_UI>();
 
-    Pictures pictures;
+    Pictures& pictures = Pictures::shared();
     build_hud(pictures, canvas, *ui);
     build_tap_to_start(canvas, *ui);
     build_revival(pictures, canvas, *ui);
@@ -453,7 +493,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
 }
 
 SceneObject* build_rating_popup(SceneObject* parent) {
-    Pictures pictures;
+    Pictures& pictures = Pictures::shared();
     SceneObject* popup = parent->create_child("RatingPopup");
     popup->add_component<UiRect>()->stretch();
     image(popup, nullptr, palette::k_dim, true);
