@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "engine/core/frame_system.h"
+
 namespace engine {
 
 class AudioClip;
@@ -25,12 +27,13 @@ public:
     virtual void set_loop(bool loop) = 0;
 };
 
-class AudioOutput {
+class AudioOutput : public FrameSystem {
 public:
     virtual ~AudioOutput() = default;
     virtual std::unique_ptr<AudioVoice> create_voice() = 0;
     // Called by the world at the start of every frame with the frame's unscaled time.
     virtual void advance(double /*seconds*/) {}
+    void run_phase(double seconds) final { advance(seconds); }
     // Fire-and-forget sound effect.
     virtual void play_one_shot(std::shared_ptr<AudioClip> clip, float volume) = 0;
     bool muted = false;

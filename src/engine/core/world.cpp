@@ -5,15 +5,11 @@
 #include <cassert>
 #include <exception>
 
-#include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
 #include "engine/core/guarded.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
-#include "engine/io/log.h"
-#include "engine/physics/physics.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui_events.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -30,10 +26,7 @@ double current_game_time() { return g_current ? g_current->time.time : 0.0; }
 long long current_frame() { return g_current ? g_current->time.frame_count : 0; }
 }  // namespace detail
 
-World::World()
-    : m_tweens(std::make_unique<TweenSystem>(*this)),
-      m_physics(std::make_unique<Physics>(*this)),
-      m_ui(std::make_unique<UiEvents>(*this)) {
+World::World() {
     static unsigned long long next_serial = 1;
     m_serial = next_serial++;
     if (!g_current) g_current = this;
@@ -47,7 +40,8 @@ World::~World() {
     for (auto& r : m_routines)
         if (r.handle) r.handle.destroy();
     m_routines.clear();
-    m_tweens->clear();
+    for (auto& system : m_systems)
+        if (system) system->release();
     // The objects go without being hidden: they leave the lists here, not one by one.
     for (auto* lst : {&m_updating, &m_late_updating})
         for (Component* c : *lst)
@@ -454,17 +448,17 @@ void World::step(double delta_seconds) {
     time.time += scaled;
     time.unscaled_time += delta_seconds;
     ++time.frame_count;
-    if (m_audio) m_audio->advance(delta_seconds);
+    if (m_audio_clock) m_audio_clock->run_phase(delta_seconds);
     for (std::size_t i = 0; i < m_start_hooks.size(); ++i) guarded("frame start", m_start_hooks[i].second);
 
-    m_ui->process();
+    run_system(SystemPhase::Input, 0.0);
     run_starts();
     run_updates();
     run_routines();
     run_delayed_calls();
-    m_tweens->step(scaled);
+    run_system(SystemPhase::Tweens, scaled);
     run_late_updates();
-    m_physics->check_triggers();
+    run_system(SystemPhase::Triggers, 0.0);
     flush_destroyed();
     perform_scene_load();
     flush_destroyed();

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
 #include "engine/core/input.h"
 #include "engine/core/routine.h"
@@ -118,11 +120,13 @@ public:
     bool quit_requested() const { return m_quit_requested; }
     void request_quit() { m_quit_requested = true; }
 
-    TweenSystem& tweens() { return *m_tweens; }
-    Physics& physics() { return *m_physics; }
-    UiEvents& ui_events() { return *m_ui; }
+    // The systems of the layers above core, made on first use (each is defined in its own layer).
+    TweenSystem& tweens();
+    Physics& physics();
+    UiEvents& ui_events();
     AudioOutput& audio() const;
-    void set_audio_output(AudioOutput* output) { m_audio = output; }
+    // Set by the backend; its clock advances at the start of every frame.
+    void set_audio_output(AudioOutput* output);
     bool has_audio_output() const { return m_audio != nullptr; }
     // Runs at the start of every frame, after time advances (the backend delivers finished loads and
     // service callbacks here). Returns an id for remove_frame_start_hook.
@@ -136,6 +140,18 @@ public:
 private:
     friend class Component;
     friend class SceneObject;
+
+    // The phases run by a system of an upper layer, in the order of the frame.
+    enum class SystemPhase { Input, Tweens, Triggers, Count };
+    template <class T>
+    T& system(SystemPhase phase) {
+        auto& slot = m_systems[static_cast<std::size_t>(phase)];
+        if (!slot) slot = std::make_unique<T>(*this);
+        return static_cast<T&>(*slot);
+    }
+    void run_system(SystemPhase phase, double seconds) {
+        if (auto& slot = m_systems[static_cast<std::size_t>(phase)]) slot->run_phase(seconds);
+    }
 
     struct RoutineSlot {
         Handle<Component> owner;
@@ -200,10 +216,9 @@ private:
     std::deque<std::vector<Handle<Component>>> m_scratch;  // kept for their capacity; a deque never moves them
     std::size_t m_scratch_depth = 0;
     std::vector<Handle<SceneObject>> m_destroy_queue;
-    std::unique_ptr<TweenSystem> m_tweens;
-    std::unique_ptr<Physics> m_physics;
-    std::unique_ptr<UiEvents> m_ui;
+    std::array<std::unique_ptr<FrameSystem>, static_cast<std::size_t>(SystemPhase::Count)> m_systems;
     AudioOutput* m_audio = nullptr;
+    FrameSystem* m_audio_clock = nullptr;  // the same output, as the frame sees it
     std::vector<std::pair<int, std::function<void()>>> m_start_hooks;
     int m_next_hook_id = 1;
     int m_next_instance_id = 1;

@@ -14,7 +14,7 @@
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/device.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/rewarded_ads.h"

@@ -5,7 +5,7 @@
 
 #include "engine/desktop/ad_cards.h"
 #include "engine/desktop/callback_thread.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {

@@ -29,6 +29,7 @@ AssetLoader::Options deterministic_loader() {
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
     : m_config(config), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
     m_world.make_current();
+    m_world.ui_events();  // taps reach the UI from the first frame
     m_world.set_audio_output(&m_audio);
     m_world.screen.width = config.screen_width;
     m_world.screen.height = config.screen_height;

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 #ifndef TUMBLEROO_ASSETS_DIR
 #define TUMBLEROO_ASSETS_DIR "assets"

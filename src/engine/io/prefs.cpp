@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/json.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {

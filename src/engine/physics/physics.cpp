@@ -12,6 +12,8 @@
 
 namespace engine {
 
+Physics& World::physics() { return system<Physics>(SystemPhase::Triggers); }
+
 void Collider::on_enable() {
     m_listed.physics = &world().physics();
     m_listed.physics->add(this);

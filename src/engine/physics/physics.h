@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "engine/core/frame_system.h"
 #include "engine/physics/collider.h"
 #include <vector>
 
@@ -18,7 +19,7 @@ struct RayHit {
     float distance = 0.0f;
 };
 
-class Physics {
+class Physics : public FrameSystem {
 public:
     // Room for a screenful of colliders and overlaps up front, so the checks of play allocate nothing.
     explicit Physics(World& world) : m_world(world) {
@@ -34,6 +35,7 @@ public:
 
     // Raises "entered" once per entry of a collider into a trigger volume.
     void check_triggers();
+    void run_phase(double) override { check_triggers(); }
 
     void add(Collider* collider);
     void remove(Collider* collider);

@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 extern char** environ;
 

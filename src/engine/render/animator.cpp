@@ -6,7 +6,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 #ifndef TUMBLEROO_ASSETS_DIR
 #define TUMBLEROO_ASSETS_DIR "assets"

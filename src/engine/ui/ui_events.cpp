@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -15,6 +15,8 @@
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
+
+UiEvents& World::ui_events() { return system<UiEvents>(SystemPhase::Input); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
 #include "engine/ui/ui_draw_list.h"
 
@@ -19,10 +20,11 @@ class SceneObject;
 // process(), in the frame's input phase). A touch that moves more than drag_threshold pixels over a ScrollList
 // scrolls the list and no longer clicks. The topmost element that catches taps (an Image with raycast_target,
 // a Text with raycast_target, a Button's own box) decides: a panel drawn over a button blocks it.
-class UiEvents {
+class UiEvents : public FrameSystem {
 public:
     explicit UiEvents(World& world) : m_world(world) {}
     void process();
+    void run_phase(double) override { process(); }
 
     // The shown, interactable button a tap at this screen point would press; null when none or blocked.
     Button* find_button_at(glm::vec2 screen_point) const;
