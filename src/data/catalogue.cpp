@@ -10,10 +10,7 @@
 #include "data/json_shape.h"
 #include "engine/io/json.h"
 #include "engine/io/log.h"
-
-#ifndef TUMBLEROO_ASSETS_DIR
-#define TUMBLEROO_ASSETS_DIR "assets"
-#endif
+#include "engine/platform/paths.h"
 
 namespace catalogue {
 namespace {
@@ -69,7 +66,7 @@ std::vector<Entry> read_entries(const std::string& file, const char* what) {
 
 std::string catalogue_path() {
     std::lock_guard lock(g_path_mutex);
-    return g_path.empty() ? std::string(TUMBLEROO_ASSETS_DIR) + "/catalogue" : g_path;
+    return g_path.empty() ? engine::assets_root() + "/catalogue" : g_path;
 }
 
 void set_catalogue_path(std::string path) {

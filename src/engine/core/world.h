@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -117,8 +118,11 @@ public:
     // App events from the backend.
     void app_paused(bool paused);
     void app_quits();
-    bool quit_requested() const { return m_quit_requested; }
-    void request_quit() { m_quit_requested = true; }
+    // The one quit flag: the game's request (engine::request_quit) and "app quits" both set it, and the
+    // backend's frame loop ends after the frame that sees it. Atomic: a service callback may ask from its thread.
+    bool quit_requested() const { return m_quit_requested.load(); }
+    void request_quit() { m_quit_requested.store(true); }
+    void clear_quit_request() { m_quit_requested.store(false); }
 
     // The systems of the layers above core, made on first use (each is defined in its own layer).
     TweenSystem& tweens();
@@ -223,7 +227,7 @@ private:
     int m_next_hook_id = 1;
     int m_next_instance_id = 1;
     unsigned long long m_serial = 0;
-    bool m_quit_requested = false;
+    std::atomic<bool> m_quit_requested{false};
     bool m_in_step = false;
 };
 

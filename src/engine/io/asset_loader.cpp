@@ -15,10 +15,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
-
-#ifndef TUMBLEROO_ASSETS_DIR
-#define TUMBLEROO_ASSETS_DIR "assets"
-#endif
+#include "engine/platform/paths.h"
 
 namespace engine {
 namespace {
@@ -227,7 +224,6 @@ void init_curl_once() {
 
 std::mutex g_paths_mutex;
 std::string g_streaming_assets_override;
-std::atomic<AssetLoader*> g_current_loader{nullptr};
 
 }  // namespace
 
@@ -444,7 +440,7 @@ std::size_t AssetLoader::pending_count() const {
 std::string streaming_assets_path() {
     std::lock_guard lock(g_paths_mutex);
     if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return std::string(TUMBLEROO_ASSETS_DIR) + "/songs";
+    return assets_root() + "/songs";
 }
 
 void set_streaming_assets_path(std::string path) {
@@ -453,12 +449,17 @@ void set_streaming_assets_path(std::string path) {
     g_streaming_assets_override = std::move(path);
 }
 
-AssetLoader& asset_loader() {
-    if (AssetLoader* current = g_current_loader.load()) return *current;
+namespace {
+AssetLoader& default_loader() {
     static AssetLoader fallback;
     return fallback;
 }
+}  // namespace
 
-void set_asset_loader(AssetLoader* loader) { g_current_loader.store(loader); }
+ServiceSlot<AssetLoader>& asset_loader_slot() {
+    static ServiceSlot<AssetLoader> slot(default_loader);
+    return slot;
+}
+
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/service_slot.h"
 #include "engine/io/picture.h"
 
 namespace engine {
@@ -143,8 +144,9 @@ void set_streaming_assets_path(std::string path);  // empty returns to the defau
 
 // The loader the game uses. The app sets it at start-up; until then a default loader (created on first use,
 // polled by whoever polls asset_loader()) stands in.
-AssetLoader& asset_loader();
+ServiceSlot<AssetLoader>& asset_loader_slot();
+inline AssetLoader& asset_loader() { return asset_loader_slot().get(); }
 // Does not take ownership; clear it with nullptr before the loader goes.
-void set_asset_loader(AssetLoader* loader);
+inline void set_asset_loader(AssetLoader* loader) { asset_loader_slot().set(loader); }
 
 }  // namespace engine

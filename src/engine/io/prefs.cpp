@@ -57,8 +57,6 @@ std::filesystem::path move_aside(const std::filesystem::path& path) {
     return {};
 }
 
-std::atomic<Prefs*> g_current{nullptr};
-
 }  // namespace
 
 Prefs::Prefs() = default;
@@ -207,14 +205,18 @@ bool Prefs::write_file(const std::string& text, std::string& error) const {
     return true;
 }
 
-Prefs& prefs() {
-    if (Prefs* current = g_current.load()) return *current;
+namespace {
+Prefs& memory_prefs() {
     static Prefs fallback;
     static std::once_flag warned;
     std::call_once(warned, [] { log::warning("prefs: no store set; values are kept in memory only"); });
     return fallback;
 }
+}  // namespace
 
-void set_prefs(Prefs* store) { g_current.store(store); }
+ServiceSlot<Prefs>& prefs_slot() {
+    static ServiceSlot<Prefs> slot(memory_prefs);
+    return slot;
+}
 
 }  // namespace engine

@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <mutex>
 
+#ifndef TUMBLEROO_ASSETS_DIR
+#define TUMBLEROO_ASSETS_DIR "assets"
+#endif
+
 namespace engine {
 namespace {
 
 std::mutex g_mutex;
 std::filesystem::path g_override;
+std::string g_assets_override;
 
 // Empty and relative values are ignored, as the XDG rules ask.
 std::filesystem::path absolute_env(const char* name) {
@@ -37,6 +42,17 @@ std::filesystem::path data_dir() {
 void set_data_dir(std::filesystem::path dir) {
     std::lock_guard lock(g_mutex);
     g_override = std::move(dir);
+}
+
+std::string assets_root() {
+    std::lock_guard lock(g_mutex);
+    return g_assets_override.empty() ? std::string(TUMBLEROO_ASSETS_DIR) : g_assets_override;
+}
+
+void set_assets_root(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::lock_guard lock(g_mutex);
+    g_assets_override = std::move(path);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace engine {
 
@@ -13,5 +14,10 @@ std::filesystem::path data_dir();
 
 // The app's data-folder option; an empty path returns to the default.
 void set_data_dir(std::filesystem::path dir);
+
+// The read-only folder the game ships with (songs, catalogues, pictures, sounds): the one set, else the one
+// the build was made with. The songs folder and the catalogues are found under it. No trailing '/'.
+std::string assets_root();
+void set_assets_root(std::string path);  // empty returns to the default
 
 }  // namespace engine
