@@ -346,12 +346,9 @@ void World::destroy_now(SceneObject& object) {
     ScratchList scratch(*this);
     auto& list = *scratch;
     collect_components(object, list, false);
-    for (auto& h : list) {
-        Component* c = h.get();
-        if (!c) continue;
-        stop_routines(c, nullptr);
-        raise(*c, Lifecycle::Disable);
-    }
+    // Hidden first (its routines stop there), then destroyed: a component never enabled has no routines.
+    for (auto& h : list)
+        if (Component* c = h.get()) raise(*c, Lifecycle::Disable);
     for (auto& h : list)
         if (Component* c = h.get()) raise(*c, Lifecycle::Destroy);
     if (object.m_parent) {
