@@ -22,7 +22,8 @@ struct RayHit {
 class Physics : public FrameSystem {
 public:
     // Room for a screenful of colliders and overlaps up front, so the checks of play allocate nothing.
-    explicit Physics(World& world) : m_world(world) {
+    // Made by the world on first use (World::physics()).
+    explicit Physics(World&) {
         m_colliders.reserve(256);
         m_entries.reserve(256);
         m_overlaps.reserve(64);
@@ -53,7 +54,6 @@ private:
     };
     static bool overlaps(const Entry& a, const Entry& b);
 
-    World& m_world;
     std::vector<Collider*> m_colliders;
     // The broad phase: entries kept sorted by the low end of their z extent (the track runs along z), so
     // the sort is nearly done already each frame and a sweep meets only the neighbours along the track.
