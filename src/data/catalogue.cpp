@@ -13,7 +13,6 @@
 #include "engine/io/log.h"
 #include "engine/platform/paths.h"
 
-
 namespace catalogue {
 namespace {
 
@@ -118,7 +117,7 @@ std::vector<baseCharacter> checked_balls(std::vector<baseCharacter> balls, const
 
 std::string catalogue_path() {
     std::lock_guard lock(g_path_mutex);
-    return g_path.empty() ? (engine::assets_dir() / "catalogue").string() : g_path;
+    return g_path.empty() ? engine::assets_root() + "/catalogue" : g_path;
 }
 
 void set_catalogue_path(std::string path) {

@@ -13,7 +13,7 @@ namespace catalogue {
 inline constexpr const char* k_songs_file = "songs.json";
 inline constexpr const char* k_balls_file = "balls.json";
 
-// The folder holding the two catalogue files: engine::assets_dir() + "/catalogue" unless set otherwise.
+// The folder holding the two catalogue files: engine::assets_root() + "/catalogue" unless set otherwise.
 // No trailing '/'.
 std::string catalogue_path();
 void set_catalogue_path(std::string path);  // empty returns to the default

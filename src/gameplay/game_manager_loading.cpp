@@ -1,4 +1,7 @@
 // The manager's loading routines: the song's beat map and audio, from the songs folder.
+#include <algorithm>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "data/database.h"
@@ -9,6 +12,26 @@
 #include "gameplay/beat_map.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/read_data_song.h"
+#include "gameplay/pool_manager.h"
+
+namespace {
+
+// A tile lives from where it is placed (20 units ahead of the ball, 25 for the opening batch) until the
+// cleanup volume behind the camera hides it; 60 units of track cover that with room to spare.
+constexpr float k_tile_lifetime_units = 60.0f;
+
+// The most beats that fall within any stretch of `span` seconds: the tiles shown at once at most.
+int most_beats_within(const std::vector<Node>& nodes, double span) {
+    int most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < nodes.size(); ++last) {
+        while (static_cast<double>(nodes[last].time) - static_cast<double>(nodes[first].time) > span) ++first;
+        most = std::max(most, static_cast<int>(last - first + 1));
+    }
+    return most;
+}
+
+}  // namespace
 
 const baseSong* Game_Manager::song_to_play() const {
     database* data = database::Instance.get();
@@ -71,6 +94,15 @@ engine::Routine Game_Manager::ReadTextFile(std::string name) {
     }
     nodes.assign(map.times.size(), Node{});
     for (std::size_t i = 0; i < map.times.size(); ++i) nodes[i].time = map.times[i];
+    // Everything play needs is made now, so a frame of play allocates nothing: an offset per tile, the tiles
+    // shown at once at most, and a pooled copy of each pickup.
+    list_posx_revival.reserve(nodes.size());
+    if (PoolManager* pool = PoolManager::Instance()) {
+        if (Node_Template && speednode > 0)
+            pool->Prewarm(*Node_Template, most_beats_within(nodes, k_tile_lifetime_units / speednode) + 4);
+        if (Star_Template) pool->Prewarm(*Star_Template, 1);
+        if (dimond_Template) pool->Prewarm(*dimond_Template, 1);
+    }
     Init_nodeFirst();
     Init_Postar();
     Init_Posdimond();

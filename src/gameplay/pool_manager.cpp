@@ -45,6 +45,17 @@ void PoolManager::InitFirst(const engine::SceneObject& original, int amount, eng
     }
 }
 
+void PoolManager::Prewarm(const engine::SceneObject& original, int amount) {
+    auto& list = pool[original.instance_id()];
+    std::erase_if(list, [](const auto& handle) { return !handle; });
+    while (static_cast<int>(list.size()) < amount) {
+        engine::SceneObject* copy =
+            world().instantiate(original, glm::vec3(1000.0f, 1000.0f, 100.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        copy->set_active(false);
+        list.emplace_back(copy);
+    }
+}
+
 void PoolManager::DestroyObject(engine::SceneObject* obj, float time) {
     start_routine(DestroyObj(engine::Handle<engine::SceneObject>(obj), time));
 }

@@ -32,6 +32,9 @@ public:
     // Makes `amount` hidden copies up front at (1000, 1000, 100). A template that already has a list is
     // refused with an error line (no copies are made).
     void InitFirst(const engine::SceneObject& original, int amount, engine::SceneObject* parent = nullptr);
+    // Makes hidden copies at (1000, 1000, 100) until the template has at least `amount`, so that play later
+    // hands them out without making any.
+    void Prewarm(const engine::SceneObject& original, int amount);
     // Hides obj after `time` seconds of game time (at once for 0).
     void DestroyObject(engine::SceneObject* obj, float time);
     engine::Routine DestroyObj(engine::Handle<engine::SceneObject> obj, float time);

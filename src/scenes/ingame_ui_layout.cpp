@@ -325,7 +325,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
     canvas->add_component<engine::Canvas>()->sort_order = 10;
     auto* ui = canvas->add_component<Game_UI>();
 
-    Pictures pictures;
+    Pictures& pictures = Pictures::shared();
     build_hud(pictures, canvas, *ui);
     build_tap_to_start(canvas, *ui);
     build_revival(pictures, canvas, *ui);
@@ -335,7 +335,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
 }
 
 SceneObject* build_rating_popup(SceneObject* parent) {
-    Pictures pictures;
+    Pictures& pictures = Pictures::shared();
     SceneObject* popup = parent->create_child("RatingPopup");
     popup->add_component<UiRect>()->stretch();
     image(popup, nullptr, palette::k_dim, true);

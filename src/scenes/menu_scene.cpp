@@ -49,7 +49,7 @@ const Color k_heart{1.0f, 0.36f, 0.52f, 1.0f};
 const Color k_tab{0.09f, 0.10f, 0.22f, 0.96f};
 
 struct MenuBuild {
-    Pictures pictures;
+    Pictures& pictures = Pictures::shared();
     ControllMenu* menu = nullptr;
 };
 

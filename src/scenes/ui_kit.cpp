@@ -43,6 +43,11 @@ bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p) {
     return inside;
 }
 
+Pictures& Pictures::shared() {
+    static Pictures pictures;
+    return pictures;
+}
+
 Pictures::Pictures() {
     constexpr int k = 96;
     std::vector<glm::vec2> star_points;
@@ -117,14 +122,40 @@ std::shared_ptr<Sprite> rounded_box(std::map<std::pair<int, int>, std::shared_pt
                                     float opacity) {
     const std::pair<int, int> key{static_cast<int>(size.x), static_cast<int>(size.y)};
     auto& found = cache[key];
-    if (!found) {
-        const float w = size.x, h = size.y, r = std::min(std::min(w, h) * 0.5f, 22.0f);
-        found = draw_picture("ui/box", key.first, key.second, [w, h, r](float x, float y) {
-            const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
-            const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
-            return dx * dx + dy * dy <= r * r;
-        }, opacity);
-    }
+    if (found) return found;
+    const int width = key.first, height = key.second;
+    const float w = size.x, h = size.y, r = std::min(std::min(w, h) * 0.5f, 22.0f);
+    auto inside = [w, h, r](float x, float y) {
+        const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
+        const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
+        return dx * dx + dy * dy <= r * r;
+    };
+    // Only the four r x r corners need sampling: the rest of a rounded box is covered.
+    engine::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
+    const auto full = static_cast<std::uint8_t>(255.0f * opacity);
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = full;
+    const int corner = std::min(static_cast<int>(std::ceil(r)), std::min(width, height));
+    auto shade = [&](int x, int y) {
+        int covered = 0;
+        for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx)
+                if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                           static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
+                    ++covered;
+        picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
+            static_cast<std::uint8_t>(static_cast<float>(covered * 255 / 16) * opacity);
+    };
+    for (int y = 0; y < corner; ++y)
+        for (int x = 0; x < corner; ++x) {
+            shade(x, y);
+            shade(width - 1 - x, y);
+            shade(x, height - 1 - y);
+            shade(width - 1 - x, height - 1 - y);
+        }
+    found = Sprite::from_picture("ui/box", std::move(picture));
     return found;
 }
 

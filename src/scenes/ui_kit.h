@@ -54,8 +54,10 @@ std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
                                      const std::function<bool(float, float)>& inside, float opacity = 1.0f);
 bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p);
 
-// The shapes every screen uses, drawn once per set.
+// The shapes every screen uses, drawn once per process (shared()) and handed to every build of a screen.
 struct Pictures {
+    static Pictures& shared();
+
     std::shared_ptr<Sprite> star, ring, disc, gem, heart, heart_outline, play, pause, lock, sound_on, sound_off,
         star_outline;
     std::map<std::pair<int, int>, std::shared_ptr<Sprite>> boxes, sheens;

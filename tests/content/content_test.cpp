@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gameplay/beat_map.h"
 
 namespace {
 
@@ -40,40 +41,41 @@ std::vector<std::string> keys_of(const ordered_json& object) {
     return keys;
 }
 
-struct BeatMap {
+// A shipped beat map read by the game's own parser, with what we ask of the files we ship on top of what
+// the game accepts: times written with a '.', one per line, single line feeds, none after the last, ascending.
+struct ShippedBeatMap {
     std::vector<double> times;
     std::string error;  // empty when the text is a well-formed beat map
 };
 
-// The strict form we ship: decimal numbers joined by exactly one line feed, ascending, nothing else.
-BeatMap parse_beat_map(std::string_view text) {
-    BeatMap map;
-    if (text.empty()) {
-        map.error = "empty file";
-        return map;
+ShippedBeatMap read_shipped_beat_map(std::string_view text, std::string_view name = "beat map") {
+    ShippedBeatMap shipped;
+    if (text.find_first_not_of("0123456789.\n") != std::string_view::npos) {
+        shipped.error = "a byte other than a digit, '.' or a line feed";
+        return shipped;
     }
-    std::size_t start = 0;
-    for (int line = 1;; ++line) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view piece = text.substr(start, end - start);
-        const std::size_t dot = piece.find('.');
-        const bool digits_only = piece.find_first_not_of("0123456789.") == std::string_view::npos;
-        if (piece.empty() || !digits_only || dot == 0 || dot == std::string_view::npos || dot + 1 == piece.size() ||
-            piece.find('.', dot + 1) != std::string_view::npos) {
-            map.error = "line " + std::to_string(line) + " is not a decimal time: '" + std::string(piece) + "'";
-            return map;
-        }
-        double value = 0;
-        std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (!map.times.empty() && value <= map.times.back()) {
-            map.error = "line " + std::to_string(line) + " does not come after the line before";
-            return map;
-        }
-        map.times.push_back(value);
-        if (end == text.size()) break;
-        start = end + 1;
+    if (text.find("\n\n") != std::string_view::npos || (!text.empty() && (text.front() == '\n' || text.back() == '\n'))) {
+        shipped.error = "an empty line";
+        return shipped;
     }
-    return map;
+    const BeatMap map = parse_beat_map(text, name);
+    if (!map.ok()) {
+        shipped.error = map.error;
+        return shipped;
+    }
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (map.times.size() != lines || static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')) != lines) {
+        shipped.error = "not one decimal time per line";
+        return shipped;
+    }
+    for (std::size_t i = 0; i < map.times.size(); ++i) {
+        if (i > 0 && map.times[i] <= map.times[i - 1]) {
+            shipped.error = "line " + std::to_string(i + 1) + " does not come after the line before";
+            return shipped;
+        }
+        shipped.times.push_back(static_cast<double>(map.times[i]));
+    }
+    return shipped;
 }
 
 // Length of an MPEG audio layer III stream from its frame headers (an ID3v2 tag in front is skipped).
@@ -200,7 +202,7 @@ TEST(BeatMapForm, OnlyNumbersJoinedBySingleLineFeedsAreWellFormed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const BeatMap map = parse_beat_map(c.text);
+        const ShippedBeatMap map = read_shipped_beat_map(c.text);
         EXPECT_EQ(map.error.empty(), c.well_formed) << map.error;
     }
 }
@@ -272,7 +274,7 @@ TEST_F(SongCatalogue, EverySongHasAWellFormedBeatMapThatEndsInsideItsAudio) {
         ASSERT_TRUE(fs::is_regular_file(txt)) << txt;
         ASSERT_TRUE(fs::is_regular_file(mp3)) << mp3;
 
-        const BeatMap map = parse_beat_map(read_bytes(txt));
+        const ShippedBeatMap map = read_shipped_beat_map(read_bytes(txt), nameid);
         ASSERT_EQ(map.error, "");
         EXPECT_GE(map.times.size(), 100u);
         EXPECT_GE(map.times.front(), 1.0) << "the ball needs time for its first hop";
@@ -284,7 +286,8 @@ TEST_F(SongCatalogue, EverySongHasAWellFormedBeatMapThatEndsInsideItsAudio) {
 }
 
 // The smallest gap between two beats of every beat map; the smallest over the catalogue is the hardest passage.
-double closest_gap(const BeatMap& map) {
+// The game keeps its beat times as floats, so gaps compare to within 1e-4 s.
+double closest_gap(const ShippedBeatMap& map) {
     double closest = 1e9;
     for (std::size_t i = 1; i < map.times.size(); ++i) closest = std::min(closest, map.times[i] - map.times[i - 1]);
     return closest;
@@ -294,7 +297,7 @@ TEST_F(SongCatalogue, EveryBeatMapUsesBothSidewaysRangesOfTheTrackAndNoBeatTooCl
     for (const auto& s : songs) {
         const std::string nameid = s.value("Nameid", "");
         SCOPED_TRACE(nameid);
-        const BeatMap map = parse_beat_map(read_bytes(k_assets / "songs" / (nameid + ".txt")));
+        const ShippedBeatMap map = read_shipped_beat_map(read_bytes(k_assets / "songs" / (nameid + ".txt")), nameid);
         ASSERT_EQ(map.error, "");
         // As the track builder sees the times: parsed to float, compared in double. A beat at most 0.4 s after
         // the one before keeps its tile near the middle; a later one may swing wide.
@@ -306,14 +309,15 @@ TEST_F(SongCatalogue, EveryBeatMapUsesBothSidewaysRangesOfTheTrackAndNoBeatTooCl
         }
         EXPECT_GT(narrow, 0) << "no beat within 0.4 s of the one before";
         EXPECT_GT(wide, 0) << "no beat more than 0.4 s after the one before";
-        EXPECT_GE(closest_gap(map), 0.25 - 1e-9) << "two beats too close for a hop";
+        EXPECT_GE(closest_gap(map), 0.25 - 1e-4) << "two beats too close for a hop";
     }
 }
 
 TEST_F(SongCatalogue, EveryGenreHasSixSongsFromAnEasyOneToTheHardestPace) {
     std::map<std::string, std::vector<double>> closest_by_genre;
     for (const auto& s : songs) {
-        const BeatMap map = parse_beat_map(read_bytes(k_assets / "songs" / (s.value("Nameid", "") + ".txt")));
+        const ShippedBeatMap map =
+            read_shipped_beat_map(read_bytes(k_assets / "songs" / (s.value("Nameid", "") + ".txt")), s.value("Nameid", ""));
         ASSERT_EQ(map.error, "") << s.value("Nameid", "");
         closest_by_genre[s.value("typerSong", "")].push_back(closest_gap(map));
     }
@@ -322,7 +326,7 @@ TEST_F(SongCatalogue, EveryGenreHasSixSongsFromAnEasyOneToTheHardestPace) {
         SCOPED_TRACE(genre);
         EXPECT_GE(closest.size(), 6u) << "a genre tab of six rows or more";
         const double easiest = *std::max_element(closest.begin(), closest.end());
-        EXPECT_GE(easiest, 0.4 - 1e-9) << "no song whose every gap is 0.4 s or more";
+        EXPECT_GE(easiest, 0.4 - 1e-4) << "no song whose every gap is 0.4 s or more";
         hardest = std::min(hardest, *std::min_element(closest.begin(), closest.end()));
     }
     EXPECT_LE(hardest, 0.26) << "no song reaches the fastest pace";

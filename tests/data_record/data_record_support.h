@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ protected:
 
     void TearDown() override {
         m_backend.reset();
-        engine::set_prefs(nullptr);
+        m_prefs_scope.reset();
         m_store.reset();
         catalogue::set_catalogue_path("");
     }
@@ -85,9 +86,9 @@ protected:
 
     // A fresh store read from the data folder, as the app opens it at start.
     engine::Prefs& open_store() {
-        engine::set_prefs(nullptr);
+        m_prefs_scope.reset();
         m_store = std::make_unique<engine::Prefs>(data_dir());
-        engine::set_prefs(m_store.get());
+        m_prefs_scope.emplace(*m_store);
         return *m_store;
     }
     engine::Prefs& store() { return *m_store; }
@@ -120,6 +121,7 @@ protected:
 private:
     test_files::ScratchDir m_dir;
     std::unique_ptr<engine::Prefs> m_store;
+    std::optional<engine::ScopedPrefs> m_prefs_scope;  // the store of the test while it runs
     std::unique_ptr<engine::HeadlessBackend> m_backend;
 };
 

@@ -49,7 +49,6 @@ protected:
     void TearDown() override {
         m_backend.reset();
         SDK::settings().client_kind = m_client_kind;
-        engine::set_prefs(nullptr);
         engine::set_streaming_assets_path("");
     }
 
@@ -81,7 +80,6 @@ protected:
     void open_play_screen(int song = k_song) {
         m_backend.reset();  // the last app run ends before the next one starts
         m_backend = std::make_unique<engine::HeadlessBackend>();
-        engine::set_prefs(&m_store);
         engine::World& w = world();
         w.create_scene("Start");
         auto* data = w.create_object("database")->add_component<database>();
@@ -199,6 +197,7 @@ protected:
 private:
     test_files::ScratchDir m_dir;
     engine::Prefs m_store;  // memory only: these tests never write the player's file
+    engine::ScopedPrefs m_prefs_scope{m_store};
     std::unique_ptr<engine::HeadlessBackend> m_backend;
     Finger m_finger;
     float m_offset = 0.0f;

@@ -27,7 +27,6 @@ class PlayScreenUi : public ::testing::Test {
 protected:
     void SetUp() override {
         m_backend = std::make_unique<engine::HeadlessBackend>();
-        engine::set_prefs(&m_store);
         engine::World& w = world();
         w.create_scene("Start");
         data = w.create_object("database")->add_component<database>();
@@ -37,7 +36,6 @@ protected:
     }
     void TearDown() override {
         m_backend.reset();
-        engine::set_prefs(nullptr);
     }
 
     // The first frame finishes the song's loads.
@@ -87,6 +85,7 @@ protected:
 
 private:
     engine::Prefs m_store;  // memory only: these tests never write the player's file
+    engine::ScopedPrefs m_prefs_scope{m_store};
     std::unique_ptr<engine::HeadlessBackend> m_backend;
 };
 

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "engine/core/frame_system.h"
+
 namespace engine {
 
 class AudioClip;
@@ -25,16 +27,13 @@ public:
     virtual void set_loop(bool loop) = 0;
 };
 
-class AudioOutput {
+class AudioOutput : public FrameSystem {
 public:
     virtual ~AudioOutput() = default;
     virtual std::unique_ptr<AudioVoice> create_voice() = 0;
     // Called by the world at the start of every frame with the frame's unscaled time.
     virtual void advance(double /*seconds*/) {}
-    // The app went to the background (true) or came back: every sounding voice and sound effect holds at
-    // the position of the last frame and falls silent, then continues from exactly there. A voice the game
-    // commands in between is the game's again. Called by the world.
-    virtual void set_app_paused(bool /*paused*/) {}
+    void run_phase(double seconds) final { advance(seconds); }
     // Fire-and-forget sound effect.
     virtual void play_one_shot(std::shared_ptr<AudioClip> clip, float volume) = 0;
     bool muted = false;

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+void World::set_audio_output(AudioOutput* output) {
+    m_audio = output;
+    m_audio_clock = output;
+}
+
 AudioPlayer::AudioPlayer() = default;
 
 AudioPlayer::AudioPlayer(const AudioPlayer& other)

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <mpg123.h>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -19,25 +19,22 @@ bool Component::is_active_and_enabled() const {
     return m_enabled && m_object && m_object->active_in_hierarchy() && !m_object->is_destroy_pending();
 }
 
+Component::~Component() {
+    // Torn down without being hidden first (the world going): leave the frame's lists.
+    if (m_listed_in) m_listed_in->unlist(*this);
+}
+
 void Component::set_enabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (!m_object || !m_object->scene() || m_object->scene()->is_building() || !m_object->active_in_hierarchy())
         return;
+    World& w = world();
     if (enabled) {
-        if (!m_created) {
-            m_created = true;
-            on_create();
-        }
-        if (!m_enabled_called) {
-            m_enabled_called = true;
-            on_enable();
-            if (!m_started) world().queue_start(*this);
-        }
-    } else if (m_enabled_called) {
-        m_enabled_called = false;
-        world().stop_routines(this, nullptr);
-        on_disable();
+        w.raise(*this, Lifecycle::Create);
+        w.raise(*this, Lifecycle::Enable);
+    } else {
+        w.raise(*this, Lifecycle::Disable);
     }
 }
 

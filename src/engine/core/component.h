@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -26,13 +27,22 @@ class Collider;
 //   on_app_pause(bool) / on_app_quit   app sent to background or back / quitting;
 //   on_trigger_enter(other)   another collider entered a trigger volume of this object.
 // When a scene or a copy is built, every component gets on_create before any gets on_enable.
+// Every one of these calls is raised by World::raise, which keeps the order and catches what a handler throws.
+enum class Lifecycle { Create, Enable, Disable, Destroy };
+
+// Which every-frame calls a class overrides; the frame calls only the components that have them.
+struct FrameCalls {
+    bool update = true;
+    bool late_update = true;
+};
+
 class Component : public Tracked {
 public:
     Component() = default;
     // Copies take the fields of the source but none of its runtime state (owner, routines, calls).
     Component(const Component& other) : Tracked(other), m_enabled(other.m_enabled) {}
     Component& operator=(const Component&) = delete;
-    ~Component() override = default;
+    ~Component() override;
 
     SceneObject* object() const { return m_object; }
     World& world() const;
@@ -55,6 +65,8 @@ public:
 
     // Deep copy support: a new component with this one's field values.
     virtual std::unique_ptr<Component> clone() const = 0;
+    // ComponentOf answers this from the class itself; a hand-written class gets every call.
+    virtual FrameCalls frame_calls() const { return {}; }
     // After a copy: point fields that referred into the template's tree at the copy's objects.
     virtual void remap(const RefMap& /*map*/) {}
 
@@ -81,6 +93,10 @@ private:
     bool m_created = false;
     bool m_enabled_called = false;  // on_enable ran and on_disable has not yet
     bool m_started = false;
+    // Places in the world's lists of components that update / late-update while shown; -1 when not listed.
+    int m_update_slot = -1;
+    int m_late_update_slot = -1;
+    World* m_listed_in = nullptr;
     std::map<std::string, std::function<void()>> m_calls;
 };
 
@@ -90,6 +106,11 @@ class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+    // A class that does not override a call still names the base's function through its own name.
+    FrameCalls frame_calls() const override {
+        return {!std::is_same_v<decltype(&T::on_update), void (Component::*)()>,
+                !std::is_same_v<decltype(&T::on_late_update), void (Component::*)()>};
     }
 };
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine::detail {
 

@@ -72,6 +72,37 @@ void Input::finger_up(int finger_id, glm::vec2 position, bool canceled) {
     t->phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
 }
 
+void Input::apply(const InputEvent& e) {
+    using Kind = InputEvent::Kind;
+    switch (e.kind) {
+        case Kind::PointerDown:
+            if (e.pointer != 0) return finger_down(e.pointer, e.position);
+            mouse_move(e.position);
+            mouse_press(e.button, true);
+            if (e.button == 0) {
+                finger_down(0, e.position);
+                m_pointer_touching = true;
+            }
+            return;
+        case Kind::PointerMove:
+            if (e.pointer != 0) return finger_move(e.pointer, e.position);
+            mouse_move(e.position);
+            if (m_pointer_touching) finger_move(0, e.position);
+            return;
+        case Kind::PointerUp:
+            if (e.pointer != 0) return finger_up(e.pointer, e.position, e.canceled);
+            mouse_move(e.position);
+            mouse_press(e.button, false);
+            if (e.button == 0 && m_pointer_touching) {
+                finger_up(0, e.position, e.canceled);
+                m_pointer_touching = false;
+            }
+            return;
+        case Kind::Wheel: scroll(e.wheel); return;
+        case Kind::Key: key_event(e.key, e.pressed); return;
+    }
+}
+
 void Input::mouse_move(glm::vec2 position) {
     m_mouse_delta += position - m_mouse;
     m_mouse = position;

@@ -29,6 +29,27 @@ struct Screen {
     bool cursor_locked = false;
 };
 
+// One input event as every backend hands it over, in screen pixels (origin bottom-left). Pointer 0 is the
+// mouse, or the finger a backend without a mouse treats as one: its left button is also touch 0, so a click and
+// a tap read the same to the game. Pointers 1 and up are further fingers (touch only).
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, Wheel, Key };
+    Kind kind = Kind::PointerMove;
+    int pointer = 0;
+    int button = 0;  // of pointer 0: 0 left, 1 middle, 2 right
+    glm::vec2 position{0.0f};
+    bool canceled = false;  // PointerUp: the system took the touch away
+    float wheel = 0.0f;     // Wheel: steps, positive away from the user
+    Key key = Key::Escape;  // Key
+    bool pressed = false;   // Key
+
+    static InputEvent down(int pointer, glm::vec2 at, int button = 0) { return {Kind::PointerDown, pointer, button, at}; }
+    static InputEvent move(int pointer, glm::vec2 at) { return {Kind::PointerMove, pointer, 0, at}; }
+    static InputEvent up(int pointer, glm::vec2 at, int button = 0) { return {Kind::PointerUp, pointer, button, at}; }
+    static InputEvent scroll(float steps) { return {Kind::Wheel, 0, 0, {}, false, steps}; }
+    static InputEvent key_event(Key k, bool down) { return {Kind::Key, 0, 0, {}, false, 0.0f, k, down}; }
+};
+
 class Input {
 public:
     // Game side.
@@ -45,8 +66,10 @@ public:
     bool key_down(Key key) const { return m_key_down[static_cast<int>(key)]; }
     bool key(Key key) const { return m_key_held[static_cast<int>(key)]; }
 
-    // Backend side. begin_frame() ages last frame's state; the events of this frame follow it.
+    // Backend side. begin_frame() ages last frame's state; the events of this frame follow it, each through
+    // apply(), the one entry point of both backends.
     void begin_frame();
+    void apply(const InputEvent& event);
     void finger_down(int finger_id, glm::vec2 position);
     void finger_move(int finger_id, glm::vec2 position);
     void finger_up(int finger_id, glm::vec2 position, bool canceled = false);
@@ -61,6 +84,7 @@ private:
     Touch* find(int finger_id);
 
     std::vector<Touch> m_touches;
+    bool m_pointer_touching = false;  // pointer 0's left button is down, so it is also touch 0
     glm::vec2 m_mouse{0.0f};
     glm::vec2 m_mouse_delta{0.0f};
     float m_scroll = 0.0f;

@@ -26,16 +26,18 @@ SceneObject::~SceneObject() {
 
 World* SceneObject::world() const { return m_scene ? &m_scene->world() : World::find_current(); }
 
-bool SceneObject::active_in_hierarchy() const {
-    for (const SceneObject* o = this; o; o = o->m_parent)
-        if (!o->m_active_self) return false;
-    return true;
+void SceneObject::refresh_in_hierarchy() {
+    const bool now = m_active_self && (!m_parent || m_parent->m_active_in_hierarchy);
+    if (now == m_active_in_hierarchy) return;
+    m_active_in_hierarchy = now;
+    for (auto& c : m_children) c->refresh_in_hierarchy();
 }
 
 void SceneObject::set_active(bool active) {
     if (m_active_self == active) return;
     bool parent_active = !m_parent || m_parent->active_in_hierarchy();
     m_active_self = active;
+    refresh_in_hierarchy();
     if (parent_active) propagate_active(active);
 }
 
@@ -46,16 +48,7 @@ void SceneObject::propagate_active(bool now_active) {
         // Creation of every component of the subtree first, then shown, as for a newly built tree.
         w->activate_tree(*this);
     } else {
-        std::vector<Handle<Component>> list;
-        w->collect_components(*this, list, false);
-        for (auto& h : list) {
-            Component* c = h.get();
-            // An earlier on_disable may have shown the object again; then it stays shown and enabled.
-            if (!c || !c->m_enabled_called || c->m_object->active_in_hierarchy()) continue;
-            c->m_enabled_called = false;
-            w->stop_routines(c, nullptr);
-            detail::guarded("on_disable", [&] { c->on_disable(); });
-        }
+        w->deactivate_tree(*this);
     }
 }
 
@@ -87,6 +80,7 @@ SceneObject* SceneObject::create_child(std::string name) {
     SceneObject* raw = child.get();
     child->m_parent = this;
     child->set_scene_recursive(m_scene);
+    child->refresh_in_hierarchy();
     m_children.push_back(std::move(child));
     return raw;
 }
@@ -113,12 +107,14 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     }
     assert(self && "set_parent on an object that is not in a scene");
     m_parent = new_parent;
+    m_transform.version = 0;
     if (new_parent) {
         set_scene_recursive(new_parent->m_scene);
         new_parent->m_children.push_back(std::move(self));
     } else {
         m_scene->adopt_root(std::move(self));
     }
+    refresh_in_hierarchy();
     if (keep_world) {
         glm::mat4 parent_inv = m_parent ? glm::inverse(m_parent->world_matrix()) : glm::mat4(1.0f);
         glm::mat4 local = parent_inv * world;
@@ -133,10 +129,41 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     if (active_in_hierarchy() != was_active) propagate_active(!was_active);
 }
 
-glm::mat4 SceneObject::world_matrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
-                      glm::scale(glm::mat4(1.0f), local_scale);
-    return m_parent ? m_parent->world_matrix() * local : local;
+namespace {
+// Every new world matrix takes a number never used before, so a child can tell its parent's has changed.
+unsigned long long g_transform_version = 0;
+}  // namespace
+
+void SceneObject::refresh_transform() const {
+    TransformCache& t = m_transform;
+    if (m_parent) m_parent->refresh_transform();
+    const bool local_same = t.version != 0 && t.parent == m_parent && t.position == local_position &&
+                            t.rotation == local_rotation && t.scale == local_scale;
+    if (local_same && (!m_parent || t.parent_version == m_parent->m_transform.version)) return;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
+                            glm::scale(glm::mat4(1.0f), local_scale);
+    t.position = local_position;
+    t.rotation = local_rotation;
+    t.scale = local_scale;
+    t.parent = m_parent;
+    if (m_parent) {
+        const TransformCache& p = m_parent->m_transform;
+        t.world = p.world * local;
+        t.world_rotation = p.world_rotation * local_rotation;
+        t.world_scale = p.world_scale * local_scale;
+        t.parent_version = p.version;
+    } else {
+        t.world = local;
+        t.world_rotation = local_rotation;
+        t.world_scale = local_scale;
+        t.parent_version = 0;
+    }
+    t.version = ++g_transform_version;
+}
+
+const glm::mat4& SceneObject::world_matrix() const {
+    refresh_transform();
+    return m_transform.world;
 }
 
 glm::vec3 SceneObject::world_position() const {
@@ -153,7 +180,9 @@ void SceneObject::set_world_position(const glm::vec3& position) {
 }
 
 glm::quat SceneObject::world_rotation() const {
-    return m_parent ? m_parent->world_rotation() * local_rotation : local_rotation;
+    if (!m_parent) return local_rotation;
+    refresh_transform();
+    return m_transform.world_rotation;
 }
 
 void SceneObject::set_world_rotation(const glm::quat& rotation) {
@@ -161,7 +190,9 @@ void SceneObject::set_world_rotation(const glm::quat& rotation) {
 }
 
 glm::vec3 SceneObject::world_scale() const {
-    return m_parent ? m_parent->world_scale() * local_scale : local_scale;
+    if (!m_parent) return local_scale;
+    refresh_transform();
+    return m_transform.world_scale;
 }
 
 void SceneObject::rotate_local(const glm::vec3& axis, float degrees) {
@@ -175,7 +206,9 @@ void SceneObject::adopt_component(std::unique_ptr<Component> component) {
 
 void SceneObject::adopt_child(std::unique_ptr<SceneObject> child) {
     child->m_parent = this;
+    child->m_transform.version = 0;
     child->set_scene_recursive(m_scene);
+    child->refresh_in_hierarchy();
     m_children.push_back(std::move(child));
 }
 
@@ -185,13 +218,8 @@ void SceneObject::attach_component(std::unique_ptr<Component> component) {
     m_components.push_back(std::move(component));
     World* w = world();
     if (w && m_scene && !m_scene->is_building() && active_in_hierarchy()) {
-        raw->m_created = true;
-        raw->on_create();
-        if (raw->m_enabled && active_in_hierarchy() && !raw->m_enabled_called) {
-            raw->m_enabled_called = true;
-            raw->on_enable();
-            w->queue_start(*raw);
-        }
+        w->raise(*raw, Lifecycle::Create);
+        if (raw->m_enabled && active_in_hierarchy()) w->raise(*raw, Lifecycle::Enable);
     }
 }
 

@@ -30,7 +30,7 @@ public:
 
     // Shown state of this object alone, and "shown in the hierarchy": itself and every parent shown.
     bool active_self() const { return m_active_self; }
-    bool active_in_hierarchy() const;
+    bool active_in_hierarchy() const { return m_active_in_hierarchy; }
     // Raises "shown" / "hidden" on every component whose hierarchy state changes.
     void set_active(bool active);
 
@@ -51,7 +51,9 @@ public:
     glm::quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 local_scale{1.0f};
 
-    glm::mat4 world_matrix() const;
+    // World values are cached: a change of a local field, of the parent or of any parent's local field is noticed
+    // on the next read (the cache keeps the local values it was made from), so reading is cheap every frame.
+    const glm::mat4& world_matrix() const;
     glm::vec3 world_position() const;
     void set_world_position(const glm::vec3& position);
     glm::quat world_rotation() const;
@@ -97,16 +99,36 @@ private:
     void set_scene_recursive(Scene* scene);
     // Walks this subtree calling "shown"/"hidden" after a hierarchy change.
     void propagate_active(bool now_active);
+    // Recomputes the cached "shown in the hierarchy" of this subtree after its own or a parent's change.
+    void refresh_in_hierarchy();
+    // Brings the cached world transform up to date with the local fields and the parent chain.
+    void refresh_transform() const;
+
+    // The local values the cached matrices were made from, and a number that changes with every new world
+    // matrix, so a child notices that its parent's changed.
+    struct TransformCache {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::mat4 world{1.0f};
+        glm::quat world_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 world_scale{1.0f};
+        const SceneObject* parent = nullptr;
+        unsigned long long parent_version = 0;
+        unsigned long long version = 0;  // 0: never computed
+    };
 
     std::string m_name;
     int m_instance_id = 0;
     bool m_active_self = true;
+    bool m_active_in_hierarchy = true;  // m_active_self and every parent's
     bool m_survives = false;
     bool m_destroy_pending = false;
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    mutable TransformCache m_transform;
 };
 
 template <class T>

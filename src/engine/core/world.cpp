@@ -5,15 +5,11 @@
 #include <cassert>
 #include <exception>
 
-#include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
 #include "engine/core/guarded.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
-#include "engine/io/log.h"
-#include "engine/physics/physics.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui_events.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -30,15 +26,13 @@ double current_game_time() { return g_current ? g_current->time.time : 0.0; }
 long long current_frame() { return g_current ? g_current->time.frame_count : 0; }
 }  // namespace detail
 
-World::World()
-    : m_tweens(std::make_unique<TweenSystem>(*this)),
-      m_physics(std::make_unique<Physics>(*this)),
-      m_ui(std::make_unique<UiEvents>(*this)) {
+World::World() {
     static unsigned long long next_serial = 1;
     m_serial = next_serial++;
     if (!g_current) g_current = this;
     m_scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1));
-    m_frame_components.reserve(1024);
+    m_updating.reserve(256);
+    m_late_updating.reserve(64);
 }
 
 World::~World() {
@@ -46,7 +40,14 @@ World::~World() {
     for (auto& r : m_routines)
         if (r.handle) r.handle.destroy();
     m_routines.clear();
-    m_tweens->clear();
+    for (auto& system : m_systems)
+        if (system) system->release();
+    // The objects go without being hidden: they leave the lists here, not one by one.
+    for (auto* lst : {&m_updating, &m_late_updating})
+        for (Component* c : *lst)
+            if (c) c->m_update_slot = c->m_late_update_slot = -1, c->m_listed_in = nullptr;
+    m_updating.clear();
+    m_late_updating.clear();
     m_scenes.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -215,23 +216,123 @@ void World::collect_components(SceneObject& object, std::vector<Handle<Component
     for (auto& child : object.m_children) collect_components(*child, out, shown_only);
 }
 
+class World::ScratchList {
+public:
+    explicit ScratchList(World& world) : m_world(world), m_list(world.borrow_scratch()) {}
+    ~ScratchList() { m_world.return_scratch(); }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<Handle<Component>>& operator*() { return m_list; }
+
+private:
+    World& m_world;
+    std::vector<Handle<Component>>& m_list;
+};
+
+std::vector<Handle<Component>>& World::borrow_scratch() {
+    if (m_scratch_depth == m_scratch.size()) m_scratch.emplace_back().reserve(64);
+    auto& list = m_scratch[m_scratch_depth++];
+    list.clear();
+    return list;
+}
+
+void World::return_scratch() {
+    assert(m_scratch_depth > 0);
+    m_scratch[--m_scratch_depth].clear();
+}
+
+void World::raise(Component& c, Lifecycle what) {
+    switch (what) {
+        case Lifecycle::Create:
+            if (c.m_created) return;
+            c.m_created = true;
+            guarded("on_create", [&] { c.on_create(); });
+            return;
+        case Lifecycle::Enable:
+            if (c.m_enabled_called) return;
+            c.m_enabled_called = true;
+            list(c);
+            guarded("on_enable", [&] { c.on_enable(); });
+            if (!c.m_started) queue_start(c);
+            return;
+        case Lifecycle::Disable:
+            if (!c.m_enabled_called) return;
+            c.m_enabled_called = false;
+            unlist(c);
+            // A hidden component's routines stop before it hears it is hidden.
+            stop_routines(&c, nullptr);
+            guarded("on_disable", [&] { c.on_disable(); });
+            return;
+        case Lifecycle::Destroy:
+            if (c.m_created) guarded("on_destroy", [&] { c.on_destroy(); });
+            return;
+    }
+}
+
+void World::list(Component& c) {
+    const FrameCalls calls = c.frame_calls();
+    if (calls.update && c.m_update_slot < 0) {
+        c.m_update_slot = static_cast<int>(m_updating.size());
+        m_updating.push_back(&c);
+    }
+    if (calls.late_update && c.m_late_update_slot < 0) {
+        c.m_late_update_slot = static_cast<int>(m_late_updating.size());
+        m_late_updating.push_back(&c);
+    }
+    if (c.m_update_slot >= 0 || c.m_late_update_slot >= 0) c.m_listed_in = this;
+}
+
+void World::unlist(Component& c) {
+    if (c.m_update_slot >= 0) m_updating[static_cast<std::size_t>(c.m_update_slot)] = nullptr;
+    if (c.m_late_update_slot >= 0) m_late_updating[static_cast<std::size_t>(c.m_late_update_slot)] = nullptr;
+    if (c.m_listed_in) m_list_holes = true;
+    c.m_update_slot = c.m_late_update_slot = -1;
+    c.m_listed_in = nullptr;
+}
+
+void World::compact_lists() {
+    if (!m_list_holes) return;
+    m_list_holes = false;
+    auto compact = [](std::vector<Component*>& lst, int Component::*slot) {
+        std::size_t kept = 0;
+        for (Component* c : lst) {
+            if (!c) continue;
+            c->*slot = static_cast<int>(kept);
+            lst[kept++] = c;
+        }
+        lst.resize(kept);
+    };
+    compact(m_updating, &Component::m_update_slot);
+    compact(m_late_updating, &Component::m_late_update_slot);
+}
+
 void World::activate_tree(SceneObject& root) {
     if (!root.active_in_hierarchy() || root.is_destroy_pending()) return;
-    std::vector<Handle<Component>> list;
+    ScratchList scratch(*this);
+    auto& list = *scratch;
     collect_components(root, list, true);
     for (auto& h : list) {
         Component* c = h.get();
         // An earlier on_create may have hidden part of the tree: that part is created when it is shown.
-        if (!c || c->m_created || !c->m_object->active_in_hierarchy()) continue;
-        c->m_created = true;
-        guarded("on_create", [&] { c->on_create(); });
+        if (!c || !c->m_object->active_in_hierarchy()) continue;
+        raise(*c, Lifecycle::Create);
     }
     for (auto& h : list) {
         Component* c = h.get();
-        if (!c || !c->m_enabled || c->m_enabled_called || !c->m_object->active_in_hierarchy()) continue;
-        c->m_enabled_called = true;
-        guarded("on_enable", [&] { c->on_enable(); });
-        if (!c->m_started) queue_start(*c);
+        if (!c || !c->m_enabled || !c->m_object->active_in_hierarchy()) continue;
+        raise(*c, Lifecycle::Enable);
+    }
+}
+
+void World::deactivate_tree(SceneObject& root) {
+    ScratchList scratch(*this);
+    auto& list = *scratch;
+    collect_components(root, list, false);
+    for (auto& h : list) {
+        Component* c = h.get();
+        // An earlier on_disable may have shown the object again; then it stays shown and enabled.
+        if (!c || c->m_object->active_in_hierarchy()) continue;
+        raise(*c, Lifecycle::Disable);
     }
 }
 
@@ -242,20 +343,14 @@ void World::destroy(SceneObject* object) {
 }
 
 void World::destroy_now(SceneObject& object) {
-    std::vector<Handle<Component>> list;
+    ScratchList scratch(*this);
+    auto& list = *scratch;
     collect_components(object, list, false);
-    bool shown = object.active_in_hierarchy();
-    for (auto& h : list) {
-        Component* c = h.get();
-        if (!c) continue;
-        stop_routines(c, nullptr);
-        if (shown && c->m_enabled_called) {
-            c->m_enabled_called = false;
-            guarded("on_disable", [&] { c->on_disable(); });
-        }
-    }
+    // Hidden first (its routines stop there), then destroyed: a component never enabled has no routines.
     for (auto& h : list)
-        if (Component* c = h.get(); c && c->m_created) guarded("on_destroy", [&] { c->on_destroy(); });
+        if (Component* c = h.get()) raise(*c, Lifecycle::Disable);
+    for (auto& h : list)
+        if (Component* c = h.get()) raise(*c, Lifecycle::Destroy);
     if (object.m_parent) {
         auto& siblings = object.m_parent->m_children;
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &object; });
@@ -339,9 +434,11 @@ void World::remove_frame_start_hook(int id) {
 // ---- the frame ----------------------------------------------------------------------------------
 
 void World::step(double delta_seconds) {
+    assert(!m_in_step && "World::step inside a frame: step the world from the backend's loop only");
     if (m_app_paused) return;
     make_current();
     m_in_step = true;
+    compact_lists();
     // Sums stay in double: a float step (0.02f is not 0.02) would drift against the song's beat times.
     double scaled = delta_seconds * static_cast<double>(time.time_scale);
     time.unscaled_delta_time = static_cast<float>(delta_seconds);
@@ -349,62 +446,68 @@ void World::step(double delta_seconds) {
     time.time += scaled;
     time.unscaled_time += delta_seconds;
     ++time.frame_count;
-    if (m_audio) m_audio->advance(delta_seconds);
+    if (m_audio_clock) m_audio_clock->run_phase(delta_seconds);
     for (std::size_t i = 0; i < m_start_hooks.size(); ++i) guarded("frame start", m_start_hooks[i].second);
 
-    m_ui->process();
-    run_starts_and_updates();
+    run_system(SystemPhase::Input, 0.0);
+    run_starts();
+    run_updates();
     run_routines();
     run_delayed_calls();
-    m_tweens->step(scaled);
+    run_system(SystemPhase::Tweens, scaled);
     run_late_updates();
-    m_physics->check_triggers();
+    run_system(SystemPhase::Triggers, 0.0);
     flush_destroyed();
     perform_scene_load();
     flush_destroyed();
+    compact_lists();
     m_in_step = false;
 }
 
-void World::run_starts_and_updates() {
+void World::run_starts() {
     // Components made shown during this pass start next frame; the list is swapped, not walked while it grows.
     // One hidden before its first frame is queued again by the on_enable that shows it next.
-    if (!m_pending_start.empty()) {
-        m_starting.swap(m_pending_start);
-        for (auto& h : m_starting) {
-            Component* c = h.get();
-            if (!c || c->m_started || !c->is_active_and_enabled()) continue;
-            c->m_started = true;
-            guarded("on_start", [&] { c->on_start(); });
-        }
-        m_starting.clear();
-    }
-    m_frame_components.clear();
-    for (auto& s : m_scenes)
-        for (auto& r : s->roots()) collect_components(*r, m_frame_components, true);
-    for (auto& h : m_frame_components) {
+    if (m_pending_start.empty()) return;
+    m_starting.swap(m_pending_start);
+    for (auto& h : m_starting) {
         Component* c = h.get();
-        if (c && c->m_started && c->is_active_and_enabled()) guarded("on_update", [&] { c->on_update(); });
+        if (!c || c->m_started || !c->is_active_and_enabled()) continue;
+        c->m_started = true;
+        guarded("on_start", [&] { c->on_start(); });
+    }
+    m_starting.clear();
+}
+
+// Index loops up to the length at the start: components listed during the walk wait for the next frame, and
+// ones that leave leave a hole, never a shifted list.
+void World::run_updates() {
+    const std::size_t count = m_updating.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_updating[i];
+        if (c && c->m_started && !c->m_object->is_destroy_pending()) guarded("on_update", [&] { c->on_update(); });
     }
 }
 
 void World::run_late_updates() {
-    for (auto& h : m_frame_components) {
-        Component* c = h.get();
-        if (c && c->m_started && c->is_active_and_enabled()) guarded("on_late_update", [&] { c->on_late_update(); });
+    const std::size_t count = m_late_updating.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_late_updating[i];
+        if (c && c->m_started && !c->m_object->is_destroy_pending())
+            guarded("on_late_update", [&] { c->on_late_update(); });
     }
 }
 
 void World::app_paused(bool paused) {
     if (paused == m_app_paused) return;
     m_app_paused = paused;
-    if (!paused && m_audio) m_audio->set_app_paused(false);
+    if (!paused && m_audio_clock) m_audio_clock->set_app_paused(false);
     std::vector<Handle<Component>> list;
     for (auto& s : m_scenes)
         for (auto& r : s->roots()) collect_components(*r, list, true);
     for (auto& h : list)
         if (Component* c = h.get(); c && c->is_active_and_enabled())
             guarded("on_app_pause", [&] { c->on_app_pause(paused); });
-    if (paused && m_audio) m_audio->set_app_paused(true);
+    if (paused && m_audio_clock) m_audio_clock->set_app_paused(true);
 }
 
 void World::app_quits() {
@@ -427,9 +530,7 @@ void World::start_routine(Component& owner, Routine routine, std::string name) {
     // Run at once up to the first wait; the slot may move while it runs, so resume a copy of the handle.
     std::size_t index = m_routines.size() - 1;
     Routine::Handle h = m_routines[index].handle;
-    ++m_resuming;
     h.resume();
-    --m_resuming;
     report_routine_error(h);
     // Finished or stopped routines are dropped by the next scheduler pass, never while one may be running.
 }
@@ -482,12 +583,9 @@ void World::run_routines() {
         if (!due) continue;
         Routine::Handle h = m_routines[i].handle;
         h.promise().wait = {};
-        ++m_resuming;
         h.resume();
-        --m_resuming;
         report_routine_error(h);
     }
-    if (m_resuming > 0) return;  // a routine started a frame step of its own; clean up later
     for (auto it = m_routines.begin(); it != m_routines.end();) {
         if (it->stopped || !it->owner || it->handle.done()) {
             it->handle.destroy();

@@ -4,12 +4,16 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
 #include "engine/core/input.h"
 #include "engine/core/routine.h"
@@ -93,7 +97,7 @@ public:
     void for_each_component(const std::function<void(Component&)>& visit) const;
     void for_each_root(const std::function<void(SceneObject&)>& visit) const;
 
-    // One frame of delta seconds (unscaled). The order is fixed:
+    // One frame of delta seconds (unscaled); never called from inside a frame. The order is fixed:
     //   1. time and the audio clock advance; frame-start hooks deliver finished loads and service results;
     //   2. input: UI presses and clicks (the backend has fed this frame's events into `input`);
     //   3. first-frame calls, then every-frame calls;
@@ -106,6 +110,11 @@ public:
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
 
+    // The one path of every lifecycle call: keeps each call to its place in the documented order (a call whose
+    // state is already reached does nothing), keeps the frame's lists of updating components up to date, and
+    // turns an exception from the handler into one log line.
+    void raise(Component& component, Lifecycle what);
+
     // App events from the backend. While the app is paused (sent to the background, the window unfocused or
     // minimised) step() does nothing: no game time, routines, tweens, countdowns or audio clock advance, and
     // the audio output holds every sound; resuming continues exactly where it stopped. Pausing raises
@@ -113,14 +122,19 @@ public:
     void app_paused(bool paused);
     bool app_is_paused() const { return m_app_paused; }
     void app_quits();
-    bool quit_requested() const { return m_quit_requested; }
-    void request_quit() { m_quit_requested = true; }
+    // The one quit flag: the game's request (engine::request_quit) and "app quits" both set it, and the
+    // backend's frame loop ends after the frame that sees it. Atomic: a service callback may ask from its thread.
+    bool quit_requested() const { return m_quit_requested.load(); }
+    void request_quit() { m_quit_requested.store(true); }
+    void clear_quit_request() { m_quit_requested.store(false); }
 
-    TweenSystem& tweens() { return *m_tweens; }
-    Physics& physics() { return *m_physics; }
-    UiEvents& ui_events() { return *m_ui; }
+    // The systems of the layers above core, made on first use (each is defined in its own layer).
+    TweenSystem& tweens();
+    Physics& physics();
+    UiEvents& ui_events();
     AudioOutput& audio() const;
-    void set_audio_output(AudioOutput* output) { m_audio = output; }
+    // Set by the backend; its clock advances at the start of every frame.
+    void set_audio_output(AudioOutput* output);
     bool has_audio_output() const { return m_audio != nullptr; }
     // Runs at the start of every frame, after time advances (the backend delivers finished loads and
     // service callbacks here). Returns an id for remove_frame_start_hook.
@@ -134,6 +148,18 @@ public:
 private:
     friend class Component;
     friend class SceneObject;
+
+    // The phases run by a system of an upper layer, in the order of the frame.
+    enum class SystemPhase { Input, Tweens, Triggers, Count };
+    template <class T>
+    T& system(SystemPhase phase) {
+        auto& slot = m_systems[static_cast<std::size_t>(phase)];
+        if (!slot) slot = std::make_unique<T>(*this);
+        return static_cast<T&>(*slot);
+    }
+    void run_system(SystemPhase phase, double seconds) {
+        if (auto& slot = m_systems[static_cast<std::size_t>(phase)]) slot->run_phase(seconds);
+    }
 
     struct RoutineSlot {
         Handle<Component> owner;
@@ -158,9 +184,15 @@ private:
     void cancel_invoke(const Component& owner, const std::string& name);
     bool is_invoking(const Component& owner, const std::string& name) const;
 
-    void run_starts_and_updates();
+    void run_starts();
+    void run_updates();
     void run_late_updates();
     void queue_start(Component& component) { m_pending_start.emplace_back(&component); }
+    // The frame's lists of shown components that update; holes left by components that went are closed between
+    // frames, so nothing moves while a list is walked.
+    void list(Component& component);
+    void unlist(Component& component);
+    void compact_lists();
     void flush_destroyed();
     void perform_scene_load();
     Scene& build_scene(const SceneEntry& entry);
@@ -168,7 +200,13 @@ private:
     const SceneEntry* find_entry(int index) const;
     // Raises creation, then shown, on every live component of a newly built tree that is shown.
     void activate_tree(SceneObject& root);
+    // Raises hidden on every component of a subtree that is no longer shown.
+    void deactivate_tree(SceneObject& root);
     void collect_components(SceneObject& object, std::vector<Handle<Component>>& out, bool shown_only) const;
+    // A reused list for one walk of a subtree; walks nest (a handler may show or hide another tree).
+    class ScratchList;
+    std::vector<Handle<Component>>& borrow_scratch();
+    void return_scratch();
     void destroy_now(SceneObject& object);
     static std::unique_ptr<SceneObject> copy_tree(const SceneObject& source, RefMap& map,
                                                   std::vector<Component*>& made);
@@ -180,20 +218,22 @@ private:
     std::vector<DelayedCall> m_calls;
     std::vector<Handle<Component>> m_pending_start;
     std::vector<Handle<Component>> m_starting;  // the pending list being started; kept for its capacity
-    std::vector<Handle<Component>> m_frame_components;  // reused each frame, so a steady frame allocates nothing
+    std::vector<Component*> m_updating;       // shown components whose class overrides on_update
+    std::vector<Component*> m_late_updating;  // ... on_late_update
+    bool m_list_holes = false;
+    std::deque<std::vector<Handle<Component>>> m_scratch;  // kept for their capacity; a deque never moves them
+    std::size_t m_scratch_depth = 0;
     std::vector<Handle<SceneObject>> m_destroy_queue;
-    std::unique_ptr<TweenSystem> m_tweens;
-    std::unique_ptr<Physics> m_physics;
-    std::unique_ptr<UiEvents> m_ui;
+    std::array<std::unique_ptr<FrameSystem>, static_cast<std::size_t>(SystemPhase::Count)> m_systems;
     AudioOutput* m_audio = nullptr;
+    FrameSystem* m_audio_clock = nullptr;  // the same output, as the frame sees it
     std::vector<std::pair<int, std::function<void()>>> m_start_hooks;
     int m_next_hook_id = 1;
     int m_next_instance_id = 1;
     unsigned long long m_serial = 0;
-    bool m_quit_requested = false;
+    std::atomic<bool> m_quit_requested{false};
     bool m_app_paused = false;
     bool m_in_step = false;
-    int m_resuming = 0;  // routines currently executing (a routine may start another)
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/device.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/rewarded_ads.h"
@@ -331,12 +331,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             int button = mouse_button_index(e.button.button);
-            in.mouse_move(p);
-            if (button >= 0) in.mouse_press(button, true);
-            if (button == 0) {
-                in.finger_down(0, p);
-                m_mouse_finger_down = true;
-            }
+            in.apply(button >= 0 ? InputEvent::down(0, p, button) : InputEvent::move(0, p));
             break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -347,33 +342,27 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
                 break;
             }
             glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            in.mouse_move(p);
-            if (button >= 0) in.mouse_press(button, false);
-            if (button == 0 && m_mouse_finger_down) {
-                in.finger_up(0, p);
-                m_mouse_finger_down = false;
-            }
+            in.apply(button >= 0 ? InputEvent::up(0, p, button) : InputEvent::move(0, p));
             break;
         }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             glm::vec2 p = to_screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            in.mouse_move(p);
-            if (m_mouse_finger_down) in.finger_move(0, p);
+            in.apply(InputEvent::move(0, p));
             break;
         }
-        case SDL_MOUSEWHEEL: in.scroll(e.wheel.preciseY); break;
+        case SDL_MOUSEWHEEL: in.apply(InputEvent::scroll(e.wheel.preciseY)); break;
         case SDL_FINGERDOWN: {
             int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), true);
-            in.finger_down(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
-                                         e.tfinger.y * static_cast<float>(m_window_h)));
+            in.apply(InputEvent::down(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                                    e.tfinger.y * static_cast<float>(m_window_h))));
             break;
         }
         case SDL_FINGERMOTION: {
             int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), false);
             if (id < 0) break;
-            in.finger_move(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
-                                         e.tfinger.y * static_cast<float>(m_window_h)));
+            in.apply(InputEvent::move(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                                    e.tfinger.y * static_cast<float>(m_window_h))));
             break;
         }
         case SDL_FINGERUP: {
@@ -383,8 +372,8 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
                 m_injected->deferred.push_back(e);
                 break;
             }
-            in.finger_up(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
-                                       e.tfinger.y * static_cast<float>(m_window_h)));
+            in.apply(InputEvent::up(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
+                                                  e.tfinger.y * static_cast<float>(m_window_h))));
             release_finger_slot(static_cast<long long>(e.tfinger.fingerId));
             break;
         }
@@ -393,7 +382,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             if (e.key.repeat) break;
             bool known = false;
             Key key = map_key(e.key.keysym.sym, known);
-            if (known) in.key_event(key, e.type == SDL_KEYDOWN);
+            if (known) in.apply(InputEvent::key_event(key, e.type == SDL_KEYDOWN));
             break;
         }
         default: break;
@@ -402,7 +391,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
 
 void DesktopBackend::deliver_injected() {
     Input& in = m_world.input;
-    for (Key k : m_injected->keys_to_release) in.key_event(k, false);
+    for (Key k : m_injected->keys_to_release) in.apply(InputEvent::key_event(k, false));
     m_injected->keys_to_release.clear();
     std::vector<Injected::Event> later;
     for (auto& e : m_injected->events) {
@@ -412,26 +401,11 @@ void DesktopBackend::deliver_injected() {
             continue;
         }
         switch (e.kind) {
-            case Injected::Kind::Down:
-                in.finger_down(e.finger, e.position);
-                if (e.finger == 0) {
-                    in.mouse_move(e.position);
-                    in.mouse_press(0, true);
-                }
-                break;
-            case Injected::Kind::Move:
-                in.finger_move(e.finger, e.position);
-                if (e.finger == 0) in.mouse_move(e.position);
-                break;
-            case Injected::Kind::Up:
-                in.finger_up(e.finger, e.position);
-                if (e.finger == 0) {
-                    in.mouse_move(e.position);
-                    in.mouse_press(0, false);
-                }
-                break;
+            case Injected::Kind::Down: in.apply(InputEvent::down(e.finger, e.position)); break;
+            case Injected::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
+            case Injected::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
             case Injected::Kind::Key:
-                in.key_event(e.key, true);
+                in.apply(InputEvent::key_event(e.key, true));
                 m_injected->keys_to_release.push_back(e.key);
                 break;
         }

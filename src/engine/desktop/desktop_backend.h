@@ -175,7 +175,6 @@ private:
     int m_window_w = 0, m_window_h = 0;
     bool m_quitting = false;
     bool m_paused = false;
-    bool m_mouse_finger_down = false;
     bool m_signals_installed = false;
     unsigned long long m_open_counter = 0;
     FramePacer m_pacer;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

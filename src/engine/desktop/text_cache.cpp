@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine::gl {
 namespace {

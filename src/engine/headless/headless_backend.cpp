@@ -30,6 +30,7 @@ AssetLoader::Options deterministic_loader() {
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
     : m_config(config), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
     m_world.make_current();
+    m_world.ui_events();  // taps reach the UI from the first frame
     m_world.set_audio_output(&m_audio);
     m_world.screen.width = config.screen_width;
     m_world.screen.height = config.screen_height;
@@ -54,29 +55,15 @@ void HeadlessBackend::step() {
     Input& in = m_world.input;
     in.begin_frame();
     for (auto& e : m_pending->events) {
+        // Finger 0 is pointer 0: a tap reads as a click too, as on the desktop.
         switch (e.kind) {
-            case Pending::Event::Kind::Down:
-                in.finger_down(e.finger, e.position);
-                if (e.finger == 0) {
-                    in.mouse_move(e.position);
-                    in.mouse_press(0, true);
-                }
-                break;
-            case Pending::Event::Kind::Move:
-                in.finger_move(e.finger, e.position);
-                if (e.finger == 0) in.mouse_move(e.position);
-                break;
-            case Pending::Event::Kind::Up:
-                in.finger_up(e.finger, e.position);
-                if (e.finger == 0) {
-                    in.mouse_move(e.position);
-                    in.mouse_press(0, false);
-                }
-                break;
-            case Pending::Event::Kind::Key: in.key_event(e.key, true); break;
+            case Pending::Event::Kind::Down: in.apply(InputEvent::down(e.finger, e.position)); break;
+            case Pending::Event::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
+            case Pending::Event::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
+            case Pending::Event::Kind::Key: in.apply(InputEvent::key_event(e.key, true)); break;
             case Pending::Event::Kind::Wheel:
-                in.mouse_move(e.position);
-                in.scroll(e.notches);
+                in.apply(InputEvent::move(e.finger, e.position));
+                in.apply(InputEvent::scroll(static_cast<float>(e.notches)));
                 break;
         }
     }
@@ -86,7 +73,7 @@ void HeadlessBackend::step() {
     m_world.step(m_config.step_seconds);
     if (had_key) {
         // Keys are pressed for one frame.
-        for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.key_event(static_cast<Key>(k), false);
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.apply(InputEvent::key_event(static_cast<Key>(k), false));
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -15,9 +15,8 @@
 #include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/paths.h"
-
 
 namespace engine {
 namespace {
@@ -242,7 +241,6 @@ void init_curl_once() {
 
 std::mutex g_paths_mutex;
 std::string g_streaming_assets_override;
-std::atomic<AssetLoader*> g_current_loader{nullptr};
 
 }  // namespace
 
@@ -459,7 +457,7 @@ std::size_t AssetLoader::pending_count() const {
 std::string streaming_assets_path() {
     std::lock_guard lock(g_paths_mutex);
     if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return (assets_dir() / "songs").string();
+    return assets_root() + "/songs";
 }
 
 void set_streaming_assets_path(std::string path) {
@@ -468,12 +466,17 @@ void set_streaming_assets_path(std::string path) {
     g_streaming_assets_override = std::move(path);
 }
 
-AssetLoader& asset_loader() {
-    if (AssetLoader* current = g_current_loader.load()) return *current;
+namespace {
+AssetLoader& default_loader() {
     static AssetLoader fallback;
     return fallback;
 }
+}  // namespace
 
-void set_asset_loader(AssetLoader* loader) { g_current_loader.store(loader); }
+ServiceSlot<AssetLoader>& asset_loader_slot() {
+    static ServiceSlot<AssetLoader> slot(default_loader);
+    return slot;
+}
+
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/service_slot.h"
 #include "engine/io/picture.h"
 
 namespace engine {
@@ -139,15 +140,16 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// The read-only folder of songs (beat maps and MP3s): engine::assets_dir() + "/songs" unless the app set
+// The read-only folder of songs (beat maps and MP3s): engine::assets_root() + "/songs" unless the app set
 // another. No trailing '/': callers append "/" and the file name.
 std::string streaming_assets_path();
 void set_streaming_assets_path(std::string path);  // empty returns to the default
 
 // The loader the game uses. The app sets it at start-up; until then a default loader (created on first use,
 // polled by whoever polls asset_loader()) stands in.
-AssetLoader& asset_loader();
+ServiceSlot<AssetLoader>& asset_loader_slot();
+inline AssetLoader& asset_loader() { return asset_loader_slot().get(); }
 // Does not take ownership; clear it with nullptr before the loader goes.
-void set_asset_loader(AssetLoader* loader);
+inline void set_asset_loader(AssetLoader* loader) { asset_loader_slot().set(loader); }
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/json.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -55,8 +55,6 @@ std::filesystem::path move_aside(const std::filesystem::path& path) {
     }
     return {};
 }
-
-std::atomic<Prefs*> g_current{nullptr};
 
 }  // namespace
 
@@ -258,14 +256,18 @@ bool Prefs::write_file(const std::string& text, std::string& error) const {
     return true;
 }
 
-Prefs& prefs() {
-    if (Prefs* current = g_current.load()) return *current;
+namespace {
+Prefs& memory_prefs() {
     static Prefs fallback;
     static std::once_flag warned;
     std::call_once(warned, [] { log::warning("prefs: no store set; values are kept in memory only"); });
     return fallback;
 }
+}  // namespace
 
-void set_prefs(Prefs* store) { g_current.store(store); }
+ServiceSlot<Prefs>& prefs_slot() {
+    static ServiceSlot<Prefs> slot(memory_prefs);
+    return slot;
+}
 
 }  // namespace engine

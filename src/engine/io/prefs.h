@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/service_slot.h"
+
 namespace engine {
 
 // Values live in memory; save() writes them all to `<data_dir>/<file_name>` by writing a temporary file in
@@ -75,8 +77,11 @@ private:
 
 // The store the game reads and writes. The app sets it at start-up; until then (and in tests that set none)
 // a memory-only store stands in, with one warning line on first use.
-Prefs& prefs();
+ServiceSlot<Prefs>& prefs_slot();
+inline Prefs& prefs() { return prefs_slot().get(); }
 // Does not take ownership; the app keeps its store alive until it clears this with nullptr.
-void set_prefs(Prefs* store);
+inline void set_prefs(Prefs* store) { prefs_slot().set(store); }
+// Sets a store for one scope (a test) and puts the previous one back.
+using ScopedPrefs = ScopedService<Prefs, prefs_slot>;
 
 }  // namespace engine

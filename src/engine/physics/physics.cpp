@@ -12,6 +12,8 @@
 
 namespace engine {
 
+Physics& World::physics() { return system<Physics>(SystemPhase::Triggers); }
+
 void Collider::on_enable() {
     m_listed.physics = &world().physics();
     m_listed.physics->add(this);
@@ -92,28 +94,6 @@ float ray_sphere(const glm::vec3& o, const glm::vec3& d, const glm::vec3& c, flo
     return t >= 0.0f ? t : -1.0f;
 }
 
-bool overlaps(const Collider& a, const Collider& b) {
-    if (a.is_sphere() && b.is_sphere()) {
-        auto& sa = static_cast<const SphereCollider&>(a);
-        auto& sb = static_cast<const SphereCollider&>(b);
-        float r = sa.world_radius() + sb.world_radius();
-        glm::vec3 d = sa.world_center() - sb.world_center();
-        return glm::dot(d, d) <= r * r;
-    }
-    if (a.is_sphere() || b.is_sphere()) {
-        auto& s = static_cast<const SphereCollider&>(a.is_sphere() ? a : b);
-        Bounds box = (a.is_sphere() ? b : a).world_bounds();
-        glm::vec3 c = s.world_center();
-        glm::vec3 nearest = glm::clamp(c, box.min, box.max);
-        glm::vec3 d = c - nearest;
-        return glm::dot(d, d) <= s.world_radius() * s.world_radius();
-    }
-    Bounds x = a.world_bounds(), y = b.world_bounds();
-    for (int i = 0; i < 3; ++i)
-        if (x.max[i] < y.min[i] || y.max[i] < x.min[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance, RayHit* hit) const {
@@ -137,15 +117,67 @@ bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, float
     return true;
 }
 
+bool Physics::overlaps(const Entry& a, const Entry& b) {
+    if (a.sphere && b.sphere) {
+        const float r = a.radius + b.radius;
+        const glm::vec3 d = a.center - b.center;
+        return glm::dot(d, d) <= r * r;
+    }
+    if (a.sphere || b.sphere) {
+        const Entry& s = a.sphere ? a : b;
+        const Entry& box = a.sphere ? b : a;
+        const glm::vec3 nearest = glm::clamp(s.center, box.bounds.min, box.bounds.max);
+        const glm::vec3 d = s.center - nearest;
+        return glm::dot(d, d) <= s.radius * s.radius;
+    }
+    return true;  // boxes: the bounds test of the sweep was the whole test
+}
+
 void Physics::check_triggers() {
     m_overlaps.clear();
     // Colliders waiting for their destruction at the end of this frame are still listed; they touch nothing.
-    for (Collider* trigger : m_colliders) {
-        if (!trigger->is_trigger || !trigger->is_active_and_enabled()) continue;
-        for (Collider* other : m_colliders) {
-            if (other == trigger || other->object() == trigger->object() || !other->is_active_and_enabled()) continue;
-            if (other->is_trigger && other < trigger) continue;  // a trigger pair counts once
-            if (overlaps(*trigger, *other)) m_overlaps.emplace_back(trigger, other);
+    m_entries.clear();
+    bool any_trigger = false;
+    for (Collider* c : m_colliders) {
+        if (!c->is_active_and_enabled()) continue;
+        Entry e;
+        e.collider = c;
+        e.trigger = c->is_trigger;
+        e.sphere = c->is_sphere();
+        if (e.sphere) {
+            auto* s = static_cast<SphereCollider*>(c);
+            e.center = s->world_center();
+            e.radius = s->world_radius();
+            e.bounds = {e.center - glm::vec3(e.radius), e.center + glm::vec3(e.radius)};
+        } else {
+            e.bounds = c->world_bounds();
+        }
+        any_trigger = any_trigger || e.trigger;
+        m_entries.push_back(e);
+    }
+    if (!any_trigger) m_entries.clear();
+    // Insertion sort: the colliders come in the same order every frame and move little.
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        Entry e = m_entries[i];
+        std::size_t j = i;
+        for (; j > 0 && m_entries[j - 1].bounds.min.z > e.bounds.min.z; --j) m_entries[j] = m_entries[j - 1];
+        m_entries[j] = e;
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& a = m_entries[i];
+        for (std::size_t j = i + 1; j < m_entries.size() && m_entries[j].bounds.min.z <= a.bounds.max.z; ++j) {
+            const Entry& b = m_entries[j];
+            if (!a.trigger && !b.trigger) continue;
+            if (a.collider->object() == b.collider->object()) continue;
+            if (a.bounds.max.x < b.bounds.min.x || b.bounds.max.x < a.bounds.min.x || a.bounds.max.y < b.bounds.min.y ||
+                b.bounds.max.y < a.bounds.min.y)
+                continue;
+            if (!overlaps(a, b)) continue;
+            // A pair is (trigger, other); two triggers count once, the lower address first.
+            const Collider* first = a.collider;
+            const Collider* second = b.collider;
+            if (!a.trigger || (b.trigger && b.collider < a.collider)) std::swap(first, second);
+            m_overlaps.emplace_back(first, second);
         }
     }
     std::sort(m_overlaps.begin(), m_overlaps.end());
@@ -153,11 +185,12 @@ void Physics::check_triggers() {
     // the colliders stay in memory while callbacks run. A pair whose collider an earlier pair's callback hid
     // touches nothing; within a pair both sides hear, whatever the first side's handler does.
     auto live = [](const Collider* c) { return c->is_active_and_enabled(); };
+    // By index: a handler may add components (they hear from the next entry on), and none is removed before
+    // the frame ends.
     auto raise = [](SceneObject* on, Collider& other) {
-        std::vector<Handle<Component>> targets;
-        for (auto& c : on->components()) targets.emplace_back(c.get());
-        for (auto& t : targets)
-            if (Component* c = t.get(); c && c->is_active_and_enabled())
+        const auto& components = on->components();
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (Component* c = components[i].get(); c->is_active_and_enabled())
                 detail::guarded("on_trigger_enter", [&] { c->on_trigger_enter(other); });
     };
     for (auto& pair : m_overlaps) {

@@ -16,7 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 extern char** environ;
 
@@ -26,7 +27,6 @@ namespace {
 std::mutex g_mutex;
 std::optional<NetworkReachability> g_forced_reachability;
 AddressOpener g_opener;
-std::atomic<bool> g_quit_requested{false};
 
 NetworkReachability ask_system() {
     ifaddrs* list = nullptr;
@@ -161,8 +161,15 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void request_quit() { g_quit_requested.store(true); }
-bool quit_requested() { return g_quit_requested.load(); }
-void clear_quit_request() { g_quit_requested.store(false); }
+void request_quit() {
+    if (World* world = World::find_current()) world->request_quit();
+}
+bool quit_requested() {
+    const World* world = World::find_current();
+    return world && world->quit_requested();
+}
+void clear_quit_request() {
+    if (World* world = World::find_current()) world->clear_quit_request();
+}
 
 }  // namespace engine

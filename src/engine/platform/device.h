@@ -45,7 +45,8 @@ std::string system_address(const std::string& address);
 // otherwise returns whether it started, and a helper thread reaps it.
 bool run_program(const std::string& program, const std::vector<std::string>& arguments, bool wait_for_exit);
 
-// The game asks to end the app; the frame loop sees the flag and closes down after the current frame.
+// The game asks to end the app: the current world's quit flag, which the frame loop sees after the current
+// frame. Without a world there is nothing to quit and nothing is remembered.
 void request_quit();
 bool quit_requested();
 void clear_quit_request();

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -76,21 +76,16 @@ public:
     JavaObject current_activity() override { return {}; }
 };
 
-NoJavaBridge g_no_bridge;
-// Atomic because service callbacks may read it from their own thread while the app sets it.
-std::atomic<JavaBridge*> g_bridge{nullptr};
+JavaBridge& no_bridge() {
+    static NoJavaBridge bridge;
+    return bridge;
+}
 
 }  // namespace
 
-JavaBridge& java_bridge() {
-    JavaBridge* bridge = g_bridge.load();
-    return bridge ? *bridge : g_no_bridge;
+ServiceSlot<JavaBridge>& java_bridge_slot() {
+    static ServiceSlot<JavaBridge> slot(no_bridge);
+    return slot;
 }
-
-void set_java_bridge(JavaBridge* bridge) { g_bridge.store(bridge); }
-
-ScopedJavaBridge::ScopedJavaBridge(JavaBridge& bridge) : m_previous(g_bridge.exchange(&bridge)) {}
-
-ScopedJavaBridge::~ScopedJavaBridge() { g_bridge.store(m_previous); }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/service_slot.h"
+
 namespace engine {
 
 class JavaProxy;
@@ -128,20 +130,11 @@ public:
 
 // The bridge the game talks to. Until the app sets one, a bridge that has no Java side: it logs a warning
 // per call and answers null.
-JavaBridge& java_bridge();
+ServiceSlot<JavaBridge>& java_bridge_slot();
+inline JavaBridge& java_bridge() { return java_bridge_slot().get(); }
 // Not owned: the bridge must outlive every client made while it is set. nullptr goes back to no bridge.
-void set_java_bridge(JavaBridge* bridge);
-
+inline void set_java_bridge(JavaBridge* bridge) { java_bridge_slot().set(bridge); }
 // Sets a bridge for one scope (a test) and puts the previous one back.
-class ScopedJavaBridge {
-public:
-    explicit ScopedJavaBridge(JavaBridge& bridge);
-    ~ScopedJavaBridge();
-    ScopedJavaBridge(const ScopedJavaBridge&) = delete;
-    ScopedJavaBridge& operator=(const ScopedJavaBridge&) = delete;
-
-private:
-    JavaBridge* m_previous;
-};
+using ScopedJavaBridge = ScopedService<JavaBridge, java_bridge_slot>;
 
 }  // namespace engine

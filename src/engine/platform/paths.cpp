@@ -10,7 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::filesystem::path g_override;
-std::filesystem::path g_assets_override;
+std::string g_assets_override;
 
 // Empty and relative values are ignored, as the XDG rules ask.
 std::filesystem::path absolute_env(const char* name) {
@@ -58,24 +58,24 @@ std::filesystem::path binary_dir() {
     return ec ? std::filesystem::path{} : self.parent_path();
 }
 
-std::filesystem::path assets_dir() {
+std::string assets_root() {
     {
         std::lock_guard lock(g_mutex);
         if (!g_assets_override.empty()) return g_assets_override;
     }
     // Where the binary is does not change while it runs: found once.
-    static const std::filesystem::path found = [] {
-        if (const char* env = std::getenv("TUMBLEROO_ASSETS"); env != nullptr && *env != '\0')
-            return std::filesystem::path(env);
+    static const std::string found = [] {
+        if (const char* env = std::getenv("TUMBLEROO_ASSETS"); env != nullptr && *env != '\0') return std::string(env);
         std::filesystem::path beside = find_assets_dir(binary_dir());
-        return beside.empty() ? std::filesystem::path("assets") : beside;
+        return beside.empty() ? std::string("assets") : beside.string();
     }();
     return found;
 }
 
-void set_assets_dir(std::filesystem::path dir) {
+void set_assets_root(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::lock_guard lock(g_mutex);
-    g_assets_override = std::move(dir);
+    g_assets_override = std::move(path);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace engine {
 
@@ -23,10 +24,10 @@ std::filesystem::path find_assets_dir(const std::filesystem::path& binary_dir);
 // The folder of the running binary (empty when the system cannot say).
 std::filesystem::path binary_dir();
 
-// The assets folder in use: the one given to set_assets_dir(), else $TUMBLEROO_ASSETS when set, else
-// find_assets_dir(binary_dir()), else ./assets. Never a path fixed when the game was built, so a copied or
-// installed tree runs from anywhere.
-std::filesystem::path assets_dir();
-void set_assets_dir(std::filesystem::path dir);  // empty returns to the default
+// The read-only folder the game ships with (songs, catalogues, pictures, sounds): the one set, else
+// $TUMBLEROO_ASSETS when set, else find_assets_dir(binary_dir()), else ./assets. Never a path fixed when the
+// game was built, so a copied or installed tree runs from anywhere. No trailing '/'.
+std::string assets_root();
+void set_assets_root(std::string path);  // empty returns to the default
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -31,20 +31,16 @@ public:
     }
 };
 
-NoRewardedAds g_no_ads;
-std::atomic<RewardedAds*> g_ads{nullptr};
+RewardedAds& no_ads() {
+    static NoRewardedAds ads;
+    return ads;
+}
 
 }  // namespace
 
-RewardedAds& rewarded_ads() {
-    RewardedAds* ads = g_ads.load();
-    return ads ? *ads : g_no_ads;
+ServiceSlot<RewardedAds>& rewarded_ads_slot() {
+    static ServiceSlot<RewardedAds> slot(no_ads);
+    return slot;
 }
-
-void set_rewarded_ads(RewardedAds* ads) { g_ads.store(ads); }
-
-ScopedRewardedAds::ScopedRewardedAds(RewardedAds& ads) : m_previous(g_ads.exchange(&ads)) {}
-
-ScopedRewardedAds::~ScopedRewardedAds() { g_ads.store(m_previous); }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/service_slot.h"
+
 namespace engine {
 
 enum class RewardedResult { Finished, Skipped, Failed };
@@ -28,20 +30,11 @@ public:
 
 // The client the game uses. Until the app sets one, a client with no network: never ready, and a show
 // reports Failed at once.
-RewardedAds& rewarded_ads();
+ServiceSlot<RewardedAds>& rewarded_ads_slot();
+inline RewardedAds& rewarded_ads() { return rewarded_ads_slot().get(); }
 // Not owned: the client must outlive its use. nullptr goes back to the client with no network.
-void set_rewarded_ads(RewardedAds* ads);
-
+inline void set_rewarded_ads(RewardedAds* ads) { rewarded_ads_slot().set(ads); }
 // Sets a client for one scope (a test) and puts the previous one back.
-class ScopedRewardedAds {
-public:
-    explicit ScopedRewardedAds(RewardedAds& ads);
-    ~ScopedRewardedAds();
-    ScopedRewardedAds(const ScopedRewardedAds&) = delete;
-    ScopedRewardedAds& operator=(const ScopedRewardedAds&) = delete;
-
-private:
-    RewardedAds* m_previous;
-};
+using ScopedRewardedAds = ScopedService<RewardedAds, rewarded_ads_slot>;
 
 }  // namespace engine

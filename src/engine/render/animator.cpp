@@ -6,7 +6,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -93,12 +93,14 @@ bool Animator::run_span(AnimState& state, float from, float to) {
     const unsigned entry = m_entry;
     m_time = to;
     if (state.pose && object()) state.pose(*object(), to);
-    // Handlers may play another state or add states (moving `state`): take copies first, check after each.
-    std::vector<Callbacks> due;
-    for (const AnimState::Event& e : state.events)
-        if (e.time > from + k_epsilon && e.time <= to + k_epsilon) due.push_back(e.calls);
-    for (const Callbacks& c : due) {
-        c.invoke();
+    // Handlers may play another state or add states (moving `state`): find the state again by its place after
+    // each, and walk a copy of each event's list (copying shares it).
+    const std::size_t place = static_cast<std::size_t>(&state - m_states.data());
+    for (std::size_t i = 0; place < m_states.size() && i < m_states[place].events.size(); ++i) {
+        const AnimState::Event& e = m_states[place].events[i];
+        if (e.time <= from + k_epsilon || e.time > to + k_epsilon) continue;
+        const Callbacks calls = e.calls;
+        calls.invoke();
         if (m_entry != entry) return false;
     }
     return true;

@@ -6,9 +6,18 @@
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
+
+std::vector<Callbacks::Entry>& Callbacks::writable() {
+    if (!m_entries) {
+        m_entries = std::make_shared<std::vector<Entry>>();
+    } else if (m_entries.use_count() > 1) {
+        m_entries = std::make_shared<std::vector<Entry>>(*m_entries);
+    }
+    return *m_entries;
+}
 
 void Callbacks::add_entry(Component* component, SceneObject* object, Call call) {
     Entry e;
@@ -17,7 +26,7 @@ void Callbacks::add_entry(Component* component, SceneObject* object, Call call) 
     e.component_alive = Handle<Component>(component);
     e.object_alive = Handle<SceneObject>(object);
     e.call = std::move(call);
-    m_entries.push_back(std::move(e));
+    writable().push_back(std::move(e));
 }
 
 void Callbacks::add_set_active(SceneObject* target, bool active) {
@@ -27,13 +36,15 @@ void Callbacks::add_set_active(SceneObject* target, bool active) {
 void Callbacks::add(std::function<void()> handler) {
     Entry e;
     e.plain = std::move(handler);
-    m_entries.push_back(std::move(e));
+    writable().push_back(std::move(e));
 }
 
 void Callbacks::invoke() const {
-    // A handler may clear or refill this list (a row rebinding its button): walk a copy.
-    const std::vector<Entry> entries = m_entries;
-    for (const Entry& e : entries) {
+    // A handler may clear or refill this list (a row rebinding its button): that makes a new list, this one
+    // stays as it was while it is walked.
+    if (!m_entries) return;
+    const std::shared_ptr<const std::vector<Entry>> entries = m_entries;
+    for (const Entry& e : *entries) {
         try {
             if (e.plain) {
                 e.plain();
@@ -51,7 +62,8 @@ void Callbacks::invoke() const {
 }
 
 void Callbacks::remap(const RefMap& map) {
-    for (Entry& e : m_entries) {
+    if (!m_entries) return;
+    for (Entry& e : writable()) {
         if (e.component) {
             map.remap(e.component);
             e.component_alive = Handle<Component>(e.component);

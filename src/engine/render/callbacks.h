@@ -36,9 +36,9 @@ public:
     // A plain handler: not re-pointed in copies, so it should not capture objects of a template.
     void add(std::function<void()> handler);
 
-    void clear() { m_entries.clear(); }
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    void clear() { m_entries.reset(); }
+    std::size_t size() const { return m_entries ? m_entries->size() : 0; }
+    bool empty() const { return size() == 0; }
 
     // Runs every handler in the order added. An exception from one is logged as "Crash : <what>" and the
     // rest still run. Handlers may add or clear handlers; that takes effect from the next invoke().
@@ -56,8 +56,12 @@ private:
         std::function<void()> plain;
     };
     void add_entry(Component* component, SceneObject* object, Call call);
+    // The list to change: a copy when an invoke() (or a copy of this list) still walks the present one.
+    std::vector<Entry>& writable();
 
-    std::vector<Entry> m_entries;
+    // Shared, never changed in place once shared: invoke() walks its own reference while handlers change the
+    // list, and copying a list (an animation's events) copies no handler.
+    std::shared_ptr<std::vector<Entry>> m_entries;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,15 +12,24 @@
 
 namespace engine {
 
+namespace {
+// The shown cameras of every world, in the order they were shown; a world has one or two.
+std::vector<Camera*>& shown_cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::on_enable() { shown_cameras().push_back(this); }
+void Camera::on_disable() { std::erase(shown_cameras(), this); }
+Camera::~Camera() { std::erase(shown_cameras(), this); }
+
 Camera* Camera::main() {
     World* w = World::find_current();
     if (!w) return nullptr;
-    Camera* found = nullptr;
-    w->for_each_component([&](Component& c) {
-        if (found) return;
-        if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->is_main && c.is_active_and_enabled()) found = cam;
-    });
-    return found;
+    for (Camera* cam : shown_cameras())
+        if (cam->is_main && cam->object()->world() == w && cam->is_active_and_enabled()) return cam;
+    return nullptr;
 }
 
 glm::vec2 Camera::screen_size() const {

@@ -25,8 +25,12 @@ public:
     bool clear_to_color = true;   // false: the backdrop (a background SpriteRenderer) shows instead
     bool is_main = true;
 
-    // The shown, enabled main camera of the current world; null when there is none.
+    // The shown, enabled main camera of the current world; null when there is none. The first shown wins.
     static Camera* main();
+
+    void on_enable() override;
+    void on_disable() override;
+    ~Camera() override;
 
     // (pixels x, pixels y, distance in front of the camera along its view axis) -> world position.
     glm::vec3 screen_to_world_point(const glm::vec3& screen) const;

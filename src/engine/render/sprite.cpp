@@ -6,18 +6,11 @@
 #include <iterator>
 #include <map>
 
-#include "engine/io/log.h"
-#include "engine/platform/paths.h"
-
+#include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
-
-std::string& assets_root_override() {
-    static std::string path;
-    return path;
-}
 
 std::uint64_t next_serial() {
     static std::atomic<std::uint64_t> serial{1};
@@ -32,22 +25,14 @@ std::map<std::string, std::weak_ptr<Sprite>>& sprite_cache() {
 
 }  // namespace
 
-std::string assets_root() {
-    const std::string& p = assets_root_override();
-    return p.empty() ? assets_dir().string() : p;
-}
-
-void set_assets_root(std::string path) {
-    assets_root_override() = std::move(path);
-    sprite_cache().clear();
-}
-
 std::shared_ptr<Sprite> Sprite::load(const std::string& asset_path) {
     auto& cache = sprite_cache();
-    if (auto it = cache.find(asset_path); it != cache.end())
+    // Keyed by the whole path: the same name under another assets folder (a test's) is another picture.
+    const std::string key = assets_root() + "/" + asset_path;
+    if (auto it = cache.find(key); it != cache.end())
         if (auto sprite = it->second.lock()) return sprite;
     auto sprite = std::make_shared<Sprite>(asset_path);
-    cache[asset_path] = sprite;
+    cache[key] = sprite;
     return sprite;
 }
 

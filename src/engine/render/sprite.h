@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/io/picture.h"
+#include "engine/platform/paths.h"  // assets_root(): the folder Sprite::load reads from
 
 namespace engine {
 
@@ -41,9 +42,5 @@ private:
     mutable bool m_decoded = false;
     std::uint64_t m_serial;
 };
-
-// The folder Sprite::load reads from: engine::assets_dir() unless set (tests point it at their data).
-std::string assets_root();
-void set_assets_root(std::string path);  // empty returns to the default
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

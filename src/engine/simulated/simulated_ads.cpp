@@ -9,7 +9,7 @@
 
 #include "engine/simulated/ad_cards.h"
 #include "engine/simulated/callback_thread.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/render/sprite.h"
 
 namespace engine {

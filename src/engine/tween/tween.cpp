@@ -10,6 +10,8 @@
 
 namespace engine {
 
+TweenSystem& World::tweens() { return system<TweenSystem>(SystemPhase::Tweens); }
+
 TweenRef& TweenRef::set_ease(Ease ease) {
     if (m_system)
         if (auto* t = m_system->find(m_id)) t->ease = ease;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
 #include "engine/tween/ease.h"
 
@@ -35,7 +36,7 @@ private:
     std::uint32_t m_id = 0;
 };
 
-class TweenSystem {
+class TweenSystem : public FrameSystem {
 public:
     explicit TweenSystem(World& world) : m_world(world) { m_tweens.reserve(64); }
 
@@ -51,6 +52,8 @@ public:
     void step(double delta_seconds);
     void kill_all(const SceneObject& target);
     void clear() { m_tweens.clear(); }
+    void run_phase(double seconds) override { step(seconds); }
+    void release() override { clear(); }
     std::size_t active_count() const;
 
 private:

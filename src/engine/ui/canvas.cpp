@@ -17,6 +17,8 @@ CanvasFit CanvasFit::fit(glm::vec2 reference, glm::vec2 screen) {
     return f;
 }
 
+void Canvas::on_enable() { world().ui_events(); }
+
 CanvasFit Canvas::fit() const {
     const World* w = object() && object()->world() ? object()->world() : World::find_current();
     const glm::vec2 screen = w ? glm::vec2(static_cast<float>(w->screen.width), static_cast<float>(w->screen.height))

@@ -34,6 +34,9 @@ public:
     glm::vec2 screen_to_canvas(glm::vec2 screen_px) const { return fit().to_canvas(screen_px); }
     glm::vec2 canvas_to_screen(glm::vec2 canvas_units) const { return fit().to_screen(canvas_units); }
     Rect rect() const { return {glm::vec2(0.0f), reference_resolution}; }
+
+    // A shown canvas makes sure its world hands taps to the UI.
+    void on_enable() override;
 };
 
 }  // namespace engine

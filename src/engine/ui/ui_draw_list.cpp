@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -57,24 +58,32 @@ struct Walk {
 
 }  // namespace
 
-std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
-    std::vector<Canvas*> canvases;
-    world.for_each_root([&](SceneObject& root) { find_canvases(root, canvases); });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-
-    std::vector<UiDrawItem> items;
-    std::vector<Button*> buttons;
-    for (Canvas* c : canvases) {
+const std::vector<UiDrawItem>& UiDrawList::build(const World& world) {
+    m_canvases.clear();
+    m_items.clear();
+    m_buttons.clear();
+    world.for_each_root([this](SceneObject& root) { find_canvases(root, m_canvases); });
+    // Insertion sort: stable, in place, and there are a handful of canvases.
+    for (std::size_t i = 1; i < m_canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && m_canvases[j - 1]->sort_order > m_canvases[j]->sort_order; --j)
+            std::swap(m_canvases[j - 1], m_canvases[j]);
+    for (Canvas* c : m_canvases) {
         const CanvasFit fit = c->fit();
-        Walk{fit, c->sort_order, items, buttons}.visit(*c->object(), std::nullopt, true);
+        Walk{fit, c->sort_order, m_items, m_buttons}.visit(*c->object(), std::nullopt, true);
     }
-    std::unordered_map<const Image*, std::size_t> by_image;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].image) by_image[items[i].image] = i;
-    for (Button* b : buttons)
-        if (auto it = by_image.find(b->graphic()); it != by_image.end()) items[it->second].image_tint = b->tint();
-    return items;
+    // A button tints its graphic where that is drawn (the last item drawing it).
+    for (Button* b : m_buttons)
+        for (std::size_t i = m_items.size(); i-- > 0;)
+            if (m_items[i].image && m_items[i].image == b->graphic()) {
+                m_items[i].image_tint = b->tint();
+                break;
+            }
+    return m_items;
+}
+
+std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
+    UiDrawList list;
+    return list.build(world);
 }
 
 }  // namespace engine

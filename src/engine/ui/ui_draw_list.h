@@ -36,4 +36,16 @@ struct UiDrawItem {
 // draws as its own canvas. Pointers are valid until objects change (build it again each frame).
 std::vector<UiDrawItem> build_ui_draw_list(const World& world);
 
+// The same list built into buffers kept from one build to the next, so building it again allocates nothing
+// once they have grown. The returned list is valid until the next build.
+class UiDrawList {
+public:
+    const std::vector<UiDrawItem>& build(const World& world);
+
+private:
+    std::vector<Canvas*> m_canvases;
+    std::vector<UiDrawItem> m_items;
+    std::vector<Button*> m_buttons;
+};
+
 }  // namespace engine

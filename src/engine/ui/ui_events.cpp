@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -15,6 +15,8 @@
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
+
+UiEvents& World::ui_events() { return system<UiEvents>(SystemPhase::Input); }
 
 namespace {
 
@@ -34,7 +36,7 @@ const Touch* find_touch(const Input& in, int finger) {
 }  // namespace
 
 UiEvents::Hit UiEvents::hit_test(glm::vec2 screen_point) const {
-    const std::vector<UiDrawItem> items = build_ui_draw_list(m_world);
+    const std::vector<UiDrawItem>& items = m_draw_list.build(m_world);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const glm::vec2 p = it->fit.to_canvas(screen_point);
         if (!it->box.contains(p) || (it->clip && !it->clip->contains(p)) || !catches_taps(*it)) continue;

@@ -3,7 +3,9 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
+#include "engine/ui/ui_draw_list.h"
 
 namespace engine {
 
@@ -19,10 +21,11 @@ class SceneObject;
 // scrolls the list and no longer clicks; released while moving it flings the list. The mouse wheel scrolls the
 // list under the pointer. The topmost element that catches taps (an Image with raycast_target,
 // a Text with raycast_target, a Button's own box) decides: a panel drawn over a button blocks it.
-class UiEvents {
+class UiEvents : public FrameSystem {
 public:
     explicit UiEvents(World& world) : m_world(world) {}
     void process();
+    void run_phase(double) override { process(); }
 
     // The shown, interactable button a tap at this screen point would press; null when none or blocked.
     Button* find_button_at(glm::vec2 screen_point) const;
@@ -50,6 +53,7 @@ private:
     void wheel();
 
     World& m_world;
+    mutable UiDrawList m_draw_list;  // hit tests reuse its buffers
     bool m_tracking = false;
     bool m_from_mouse = false;
     int m_finger = 0;

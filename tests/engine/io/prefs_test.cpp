@@ -127,13 +127,19 @@ TEST(Prefs, MissingDataFolderIsCreatedOnSave) {
     EXPECT_EQ(engine::Prefs(dir / "nested" / "data").get_string("k"), "v");
 }
 
-TEST(Prefs, CurrentStoreIsTheOneTheAppSet) {
+TEST(Prefs, CurrentStoreIsTheOneSetAndAScopeGivesBackThePreviousOne) {
     ScratchDir dir;
-    engine::Prefs store(dir.path());
-    engine::set_prefs(&store);
+    engine::Prefs app_store(dir.path());
+    engine::set_prefs(&app_store);
+    {
+        engine::Prefs test_store;
+        engine::ScopedPrefs scope(test_store);
+        engine::prefs().set_string("dataconfig", "in the scope");
+        EXPECT_EQ(test_store.get_string("dataconfig"), "in the scope");
+    }
     engine::prefs().set_string("dataconfig", "via accessor");
     engine::set_prefs(nullptr);
-    EXPECT_EQ(store.get_string("dataconfig"), "via accessor");
+    EXPECT_EQ(app_store.get_string("dataconfig"), "via accessor");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Device services: forced reachability, recorded and refused addresses, the opener's one-argument rule, quit.
+#include "engine/headless/headless_backend.h"
 #include "engine/platform/device.h"
 
 #include <chrono>
@@ -100,13 +101,17 @@ TEST(Device, MissingProgramIsAnErrorNotACrash) {
     EXPECT_NE(log.errors[0].find("tumbleroo-no-such-opener"), std::string::npos);
 }
 
-TEST(Device, QuitRequestStaysUntilCleared) {
-    engine::clear_quit_request();
+TEST(Device, QuitRequestIsTheWorldsOneFlagAndStaysUntilCleared) {
+    engine::HeadlessBackend hb;
     EXPECT_FALSE(engine::quit_requested());
     engine::request_quit();
+    EXPECT_TRUE(hb.world().quit_requested()) << "the frame loop reads the world's flag";
+    hb.step();
     EXPECT_TRUE(engine::quit_requested());
     engine::clear_quit_request();
-    EXPECT_FALSE(engine::quit_requested());
+    EXPECT_FALSE(hb.world().quit_requested());
+    hb.world().app_quits();
+    EXPECT_TRUE(engine::quit_requested()) << "app quits sets the same flag";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/desktop/audio/mixer.h"
 #include "engine/desktop/audio/voice_channel.h"
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {

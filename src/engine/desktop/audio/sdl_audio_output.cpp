@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

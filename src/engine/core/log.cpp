@@ -1,5 +1,5 @@
 // The debug log: one mutex guards the subscriber list, since service callbacks may log from their own thread.
-#include "engine/io/log.h"
+#include "engine/core/log.h"
 
 #include <cstdio>
 #include <map>
