@@ -11,15 +11,19 @@
 #include "app/app_options.h"
 #include "fuzz_support.h"
 
+namespace {
+std::ostringstream g_sink;  // CLI11 prints its refusals and the help text here
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_quiet();
-    static std::ostringstream sink;  // CLI11 prints its refusals and the help text here
-    std::cout.rdbuf(sink.rdbuf());
-    std::cerr.rdbuf(sink.rdbuf());
+    std::cout.rdbuf(g_sink.rdbuf());
+    std::cerr.rdbuf(g_sink.rdbuf());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    g_sink.str({});  // emptied each time, or it would grow for as long as the fuzzer runs
     std::vector<std::string> args{"tumbleroo"};
     std::string current;
     for (std::size_t i = 0; i < size; ++i) {
