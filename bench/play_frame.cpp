@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
     }
     if (!shorter.finished || !longer.finished) std::printf("warning: a run did not reach the results\n");
     std::printf("frame_cost_10k_beats_us min %.2f median %.2f (goal < 5)\n", min_of(frame_us), median_of(frame_us));
+    std::printf("frame_cost_10k_us %.2f\n", min_of(frame_us));  // the figure the bench table reads
     std::printf("frames_10k_beats %lld frames_1k_beats %lld\n", longer.frames, shorter.frames);
     const double per_frame = static_cast<double>(longer.allocations - shorter.allocations) /
                              static_cast<double>(longer.frames - shorter.frames);
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
                 longer.play_allocations, longer.play_frames, longer.play_frames_allocating);
     std::printf("headless_start_to_first_frame_ms min %.2f median %.2f (goal < 50)\n", min_of(first_ms),
                 median_of(first_ms));
+    std::printf("startup_to_first_frame_ms %.2f\n", min_of(first_ms));  // the figure the bench table reads
 
     // Flat in the map's length: the same stretch of play (at most 20,000 frames) on maps of every length.
     constexpr long long k_window = 20000;

@@ -13,26 +13,35 @@
 
 namespace ui_kit {
 
-std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside, float opacity) {
+namespace {
+
+// A generated picture: white where inside(x, y) holds (pixel coordinates, y down), smoothed by 4 x 4
+// supersampling, to be tinted by each Image's colour. `opacity` scales the covered pixels' alpha (a faint sheen
+// stays faint under any tint). Templates, so the test inlines into the loop instead of a call per sample.
+template <class Inside>
+std::uint8_t coverage(const Inside& inside, int x, int y, float opacity) {
+    int covered = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+            if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                       static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
+                ++covered;
+    return static_cast<std::uint8_t>(static_cast<float>(covered * 255 / 16) * opacity);
+}
+
+template <class Inside>
+std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height, Inside inside, float opacity = 1.0f) {
     engine::Picture picture;
     picture.width = width;
     picture.height = height;
     picture.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int covered = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
-                               static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
-                        ++covered;
-            picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
-                static_cast<std::uint8_t>(static_cast<float>(covered * 255 / 16) * opacity);
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] = coverage(inside, x, y, opacity);
     return Sprite::from_picture(std::move(name), std::move(picture));
 }
+
+}  // namespace
 
 bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p) {
     bool inside = false;
@@ -139,14 +148,7 @@ std::shared_ptr<Sprite> rounded_box(std::map<std::pair<int, int>, std::shared_pt
     for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = full;
     const int corner = std::min(static_cast<int>(std::ceil(r)), std::min(width, height));
     auto shade = [&](int x, int y) {
-        int covered = 0;
-        for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx)
-                if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
-                           static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f))
-                    ++covered;
-        picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
-            static_cast<std::uint8_t>(static_cast<float>(covered * 255 / 16) * opacity);
+        picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] = coverage(inside, x, y, opacity);
     };
     for (int y = 0; y < corner; ++y)
         for (int x = 0; x < corner; ++x) {

@@ -2,7 +2,6 @@
 // and modal panels.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,11 +46,6 @@ inline const Color k_diamond{0.45f, 0.85f, 1.0f, 1.0f};
 inline const Color k_soft_text{0.80f, 0.84f, 1.0f, 1.0f};
 }  // namespace palette
 
-// A generated picture: white where inside(x, y) holds (pixel coordinates, y down), smoothed by 4 x 4
-// supersampling, to be tinted by each Image's colour.
-// `opacity` scales the covered pixels' alpha (a faint sheen stays faint under any tint).
-std::shared_ptr<Sprite> draw_picture(std::string name, int width, int height,
-                                     const std::function<bool(float, float)>& inside, float opacity = 1.0f);
 bool inside_polygon(const std::vector<glm::vec2>& points, glm::vec2 p);
 
 // The shapes every screen uses, drawn once per process (shared()) and handed to every build of a screen.
