@@ -45,7 +45,9 @@ void CallbackThread::run() {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
         if (std::chrono::steady_clock::now() < next->due) {
-            m_wake.wait_until(lock, next->due);
+            // A copy: the wait lets go of the lock, and a post may then move the items (and `next`) elsewhere.
+            const auto due = next->due;
+            m_wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> fn = std::move(next->fn);
