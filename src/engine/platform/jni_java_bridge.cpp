@@ -224,9 +224,13 @@ namespace {
 
 // The game's share in one Java object: the last copy of the JavaObject lets go of it.
 struct ObjectHold {
+    // A constructor of its own: clang 14 cannot make_shared an aggregate.
+    ObjectHold(std::shared_ptr<JniState> s, std::uint64_t i) : state(std::move(s)), id(i) {}
+    ObjectHold(const ObjectHold&) = delete;
+    ObjectHold& operator=(const ObjectHold&) = delete;
+    ~ObjectHold() { state->release_object(id); }
     std::shared_ptr<JniState> state;
     std::uint64_t id;
-    ~ObjectHold() { state->release_object(id); }
 };
 
 // What a Java proxy's handle points at: the game-side object and the state to convert values with.
