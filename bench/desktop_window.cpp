@@ -33,6 +33,8 @@
 #include "engine/desktop/renderer.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
+#include "sdk/sdk_settings.h"
 
 namespace {
 
@@ -97,9 +99,12 @@ struct Session {
         options.autoplay = true;
         options.data_dir = (dir / "data").string();
         app = std::make_unique<GameApp>(options);
+        // The desktop's simulated services library answers the splash, as in the game's own window.
+        if (desk.simulated_services() && app->settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
         app->start(desk.world());
         touches = std::make_unique<BackendTouches<engine::DesktopBackend>>(desk);
-        player = std::make_unique<Autoplayer>(desk.world(), *touches, AutoplayPlan{0, std::nullopt, false});
+        player = std::make_unique<Autoplayer>(desk.world(), *touches, AutoplayPlan{0, std::nullopt, false},
+                                              desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
         return true;
     }
     bool frame() {
@@ -108,6 +113,8 @@ struct Session {
         return !player->finished();
     }
     double song_time() {
+        // Before the play scene is loaded there is no song (and asking would make an empty manager).
+        if (!gameplay_loaded(desk.world())) return 0.0;
         Game_Manager* gm = Game_Manager::Instance();
         return gm && gm->audio ? gm->audio->time() : 0.0;
     }
@@ -267,7 +274,7 @@ void sync_and_pacing(int rate, double song_seconds) {
         bool listening = false;
         bool first = true;
         while (s.frame()) {
-            Ball_Controll* ball = Ball_Controll::Instance();
+            Ball_Controll* ball = gameplay_loaded(s.desk.world()) ? Ball_Controll::Instance() : nullptr;
             if (!listening && ball && ball->touchdown_listener) {
                 // The autoplayer's meter listens already: ours goes after it.
                 auto theirs = ball->touchdown_listener;
@@ -285,7 +292,8 @@ void sync_and_pacing(int rate, double song_seconds) {
         summary = s.player->summary();
         nameid = summary.nameid;
         // The meter goes with the player; our listener must not outlive what it captures.
-        if (Ball_Controll* ball = Ball_Controll::Instance()) ball->touchdown_listener = nullptr;
+        if (Ball_Controll* ball = gameplay_loaded(s.desk.world()) ? Ball_Controll::Instance() : nullptr)
+            ball->touchdown_listener = nullptr;
     }
     watch.stop();
     std::error_code ec;

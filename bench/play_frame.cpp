@@ -23,6 +23,7 @@
 #include "engine/io/asset_loader.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
 
 // Every heap allocation of the process, counted at the C allocator (operator new ends there too).
 extern "C" {
@@ -128,14 +129,17 @@ Run play(const fs::path& songs, const fs::path& data, long long max_play_frames)
         options.headless = options.autoplay = true;
         options.data_dir = data.string();
         GameApp app(options);
+        // The simulated services library, answering at once: the splash goes on to the menu in a few frames.
+        HeadlessServices services(hb.world(), app);
         app.start(hb.world());
         BackendTouches touches(hb);
-        Autoplayer player(hb.world(), touches, {0, std::nullopt, false});
+        Autoplayer player(hb.world(), touches, {0, std::nullopt, false}, &services.library().cards());
         hb.step();
         player.after_frame();
         run.first_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         while (!player.finished()) {
-            const Game_Manager* gm = Game_Manager::Instance();
+            // Only once the play scene is there: asking earlier would make an empty manager.
+            const Game_Manager* gm = gameplay_loaded(hb.world()) ? Game_Manager::Instance() : nullptr;
             const bool playing = gm && gm->gamestate == GameState::Playing;
             const long long a = g_allocations.load();
             const auto t = Clock::now();
@@ -220,9 +224,9 @@ int main(int argc, char** argv) {
 
     // Flat in the map's length: the same stretch of play (at most 20,000 frames) on maps of every length.
     constexpr long long k_window = 20000;
-    const int audio_beats = static_cast<int>(k_window / 50.0 / k_beat_spacing) + 50;
     for (int beats : {100, 1000, 10000, 100000, 1000000}) {
-        const fs::path songs = make_song(root, nameid, beats, std::min(beats, audio_beats));
+        // The audio lasts the whole map: a map that outlasts its audio is refused when it loads.
+        const fs::path songs = make_song(root, nameid, beats, beats);
         std::vector<double> us;
         for (int i = 0; i < 3; ++i) {
             Run r = play(songs, data, k_window);
