@@ -33,7 +33,6 @@
 #include "engine/desktop/renderer.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
-#include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 
 namespace {
@@ -113,9 +112,7 @@ struct Session {
         return !player->finished();
     }
     double song_time() {
-        // Before the play scene is loaded there is no song (and asking would make an empty manager).
-        if (!gameplay_loaded(desk.world())) return 0.0;
-        Game_Manager* gm = Game_Manager::Instance();
+        Game_Manager* gm = Game_Manager::Find();
         return gm && gm->audio ? gm->audio->time() : 0.0;
     }
     ~Session() {
@@ -274,7 +271,7 @@ void sync_and_pacing(int rate, double song_seconds) {
         bool listening = false;
         bool first = true;
         while (s.frame()) {
-            Ball_Controll* ball = gameplay_loaded(s.desk.world()) ? Ball_Controll::Instance() : nullptr;
+            Ball_Controll* ball = Ball_Controll::Find();
             if (!listening && ball && ball->touchdown_listener) {
                 // The autoplayer's meter listens already: ours goes after it.
                 auto theirs = ball->touchdown_listener;
@@ -292,8 +289,7 @@ void sync_and_pacing(int rate, double song_seconds) {
         summary = s.player->summary();
         nameid = summary.nameid;
         // The meter goes with the player; our listener must not outlive what it captures.
-        if (Ball_Controll* ball = gameplay_loaded(s.desk.world()) ? Ball_Controll::Instance() : nullptr)
-            ball->touchdown_listener = nullptr;
+        if (Ball_Controll* ball = Ball_Controll::Find()) ball->touchdown_listener = nullptr;
     }
     watch.stop();
     std::error_code ec;

@@ -23,7 +23,6 @@
 #include "engine/io/asset_loader.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
-#include "scenes/scenes.h"
 
 // Every heap allocation of the process, counted at the C allocator (operator new ends there too).
 extern "C" {
@@ -138,8 +137,7 @@ Run play(const fs::path& songs, const fs::path& data, long long max_play_frames)
         player.after_frame();
         run.first_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         while (!player.finished()) {
-            // Only once the play scene is there: asking earlier would make an empty manager.
-            const Game_Manager* gm = gameplay_loaded(hb.world()) ? Game_Manager::Instance() : nullptr;
+            const Game_Manager* gm = Game_Manager::Find();
             const bool playing = gm && gm->gamestate == GameState::Playing;
             const long long a = g_allocations.load();
             const auto t = Clock::now();

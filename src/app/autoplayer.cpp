@@ -116,13 +116,10 @@ void Autoplayer::after_frame() {
         case Phase::Splash: return walk_splash();
         case Phase::Menu: return walk_menu();
         case Phase::Loading:
-            if (gameplay_loaded(m_world)) {
-                Game_Manager* gm = Game_Manager::Instance();
-                if (gm && shown(gm->GamePlay)) {
-                    m_phase = Phase::WaitForStart;
-                    m_wait_frames = 0;
-                    return;
-                }
+            if (Game_Manager* gm = Game_Manager::Find(); gm && shown(gm->GamePlay)) {
+                m_phase = Phase::WaitForStart;
+                m_wait_frames = 0;
+                return;
             }
             if (ControllMenu* menu = ControllMenu::Instance.get(); menu && !shown(menu->LoadingGame) &&
                                                                    shown(menu->panelOutOF))
@@ -262,13 +259,13 @@ AutoplaySummary Autoplayer::summary() const {
     s.song = m_plan.song;
     if (database::Instance)
         if (const baseSong* song = database::Instance->find_song(m_plan.song)) s.nameid = song->Nameid;
-    if (Game_Manager* gm = gameplay_loaded(m_world) ? Game_Manager::Instance() : nullptr) {
+    if (Game_Manager* gm = Game_Manager::Find()) {
         s.beats = static_cast<int>(gm->nodes.size());
         for (auto& n : gm->nodes) s.tiles_placed += n.hop ? 1 : 0;
         s.stars = gm->count_star;
         s.diamonds = gm->count_dimond;
     }
-    if (Game_UI* ui = gameplay_loaded(m_world) ? Game_UI::Instance() : nullptr) s.score = ui->Score;
+    if (Game_UI* ui = Game_UI::Find()) s.score = ui->Score;
     if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
     s.landings = m_meter.landings();
     s.result = locked() ? "locked" : m_won && reached_results() ? "win" : "fail";

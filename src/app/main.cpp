@@ -15,7 +15,6 @@
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
 #include "menu/my_song_import.h"
-#include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #if TUMBLEROO_HAS_DESKTOP
 #include "engine/desktop/audio/sdl_audio_output.h"
@@ -54,8 +53,8 @@ int run_headless(const AppOptions& options) {
 }
 
 #if TUMBLEROO_HAS_DESKTOP
-double song_time(const engine::World& world) {
-    Game_Manager* gm = gameplay_loaded(world) ? Game_Manager::Instance() : nullptr;
+double song_time() {
+    Game_Manager* gm = Game_Manager::Find();
     return gm && gm->audio ? gm->audio->time() : 0.0;
 }
 
@@ -113,7 +112,7 @@ std::optional<int> run_window(const AppOptions& options) {
                 summary_printed = true;
             }
         }
-        if (options.screenshot && song_time(desk.world()) >= options.screenshot_at) {
+        if (options.screenshot && song_time() >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
             const bool saved = app.quit(desk.world());
             return ok && saved ? 0 : 1;

@@ -7,7 +7,6 @@
 #include "engine/audio/audio_player.h"
 #include "engine/core/world.h"
 #include "gameplay/game_manager.h"
-#include "scenes/scenes.h"
 
 void SyncMeter::Figure::add(double error_ms) {
     const double a = std::abs(error_ms);
@@ -29,11 +28,9 @@ void SyncMeter::attach(Ball_Controll* ball) {
 }
 
 void SyncMeter::after_frame(engine::World& world) {
-    // Asking for the play screen's singletons before its scene is loaded would make empty ones.
-    if (!gameplay_loaded(world)) return;
-    Game_Manager* gm = Game_Manager::Instance();
+    Game_Manager* gm = Game_Manager::Find();
     if (!gm) return;
-    Ball_Controll* ball = Ball_Controll::Instance();
+    Ball_Controll* ball = Ball_Controll::Find();
     if (ball != m_ball.get()) attach(ball);
     // A start tap (a new run, or the run going on after a revival): the next hop is timed from the tap.
     const bool playing = gm->gamestate == GameState::Playing;

@@ -1,4 +1,5 @@
-// Base of the play-screen components that exist once: Singleton<T>::Instance() finds or creates the one T.
+// Base of the play-screen components that exist once: Singleton<T>::Instance() finds or creates the one T,
+// Singleton<T>::Find() only finds it.
 #pragma once
 
 #include <mutex>
@@ -48,6 +49,17 @@ public:
                 world.keep_across_loads(holder);
             }
         }
+        return s.m_Instance.get();
+    }
+
+    // The one T if it exists (cached, or found among the shown objects of the loaded scenes); never makes one.
+    // For code that only watches the play screen (the autoplayer, the sync meter, the window's song clock):
+    // asking Instance() before the play scene is loaded would make an empty T.
+    static T* Find() {
+        State& s = state();
+        if (s.m_ShuttingDown) return nullptr;
+        std::lock_guard lock(s.m_Lock);
+        if (!s.m_Instance) s.m_Instance = engine::Handle<T>(engine::World::current().template find_active_component<T>());
         return s.m_Instance.get();
     }
 

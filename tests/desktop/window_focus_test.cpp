@@ -23,7 +23,6 @@
 #include "engine/desktop/desktop_backend.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
-#include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 
 extern char** environ;
@@ -71,10 +70,8 @@ private:
     bool m_set = false;
 };
 
-double song_time(engine::World& world) {
-    // Before the play scene is loaded there is no song (and asking would make an empty manager).
-    if (!gameplay_loaded(world)) return 0.0;
-    Game_Manager* gm = Game_Manager::Instance();
+double song_time() {
+    Game_Manager* gm = Game_Manager::Find();
     return gm && gm->audio ? gm->audio->time() : 0.0;
 }
 
@@ -113,25 +110,25 @@ TEST(WindowFocus, LosingFocusToAnotherWindowFreezesTheSongAndRegainingItGoesOnFr
         };
         SDL_SetWindowInputFocus(game);
         frames_for(0.3);
-        for (int i = 0; i < 40 * 50 && song_time(desk.world()) < 1.5; ++i) frames_for(0.02);
-        ASSERT_GE(song_time(desk.world()), 1.5) << "the song did not start";
+        for (int i = 0; i < 40 * 50 && song_time() < 1.5; ++i) frames_for(0.02);
+        ASSERT_GE(song_time(), 1.5) << "the song did not start";
         ASSERT_FALSE(desk.app_paused());
 
         SDL_SetWindowInputFocus(other);
         frames_for(0.3);
         ASSERT_TRUE(desk.app_paused()) << "no focus-lost event reached the game";
-        const double held = song_time(desk.world());
+        const double held = song_time();
         const double game_time = desk.world().time.time;
         frames_for(1.0);
-        EXPECT_EQ(song_time(desk.world()), held);
+        EXPECT_EQ(song_time(), held);
         EXPECT_EQ(desk.world().time.time, game_time);
 
         SDL_SetWindowInputFocus(game);
         frames_for(0.5);
         EXPECT_FALSE(desk.app_paused());
-        EXPECT_GT(song_time(desk.world()), held);
+        EXPECT_GT(song_time(), held);
         // Half a second back: the song went on from where it held, not from where the wall clock is.
-        EXPECT_LT(song_time(desk.world()), held + 0.7);
+        EXPECT_LT(song_time(), held + 0.7);
         EXPECT_EQ(Game_Manager::Instance()->gamestate, GameState::Playing);
         SDL_DestroyWindow(other);
         app.quit(desk.world());
