@@ -194,6 +194,13 @@ void Prefs::set_string(const std::string& key, std::string value) {
     m_dirty = true;
 }
 
+std::string Prefs::set_backup(const std::string& key, const std::string& text) {
+    std::string target = key;
+    for (int n = 2; has_key(target) && get_string(target) != text; ++n) target = key + "_" + std::to_string(n);
+    set_string(target, text);
+    return target;
+}
+
 bool Prefs::has_key(const std::string& key) const {
     std::lock_guard lock(m_mutex);
     return m_values.count(key) != 0;

@@ -43,6 +43,9 @@ public:
     // True when the file held this key's value as some other JSON type than a string; the value then reads
     // as that JSON's text, until it is set again.
     bool was_not_a_string(const std::string& key) const;
+    // Keeps `text` under `key`, or under key_2, key_3, ...: the first that is free or already holds this very
+    // text, so an earlier backup is never overwritten and the same text is kept once. Returns the key used.
+    std::string set_backup(const std::string& key, const std::string& text);
     void delete_key(const std::string& key);
     void delete_all();
 
