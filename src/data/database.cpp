@@ -108,7 +108,10 @@ void database::load_record() {
     StoredValueMends mends;
     for (std::size_t i = 0; i < dataConfig.dataSong.size(); ++i) {
         DataSongBase& e = dataConfig.dataSong[i];
-        mends.mend_song(fmt::format("dataSong[{}]", i), e.star, e.score);
+        const std::string where = fmt::format("dataSong[{}]", i);
+        // Entry i is catalogue song i; entries past the catalogue's end are kept as they are, and not shown.
+        if (i < BaseSong.size()) mends.mend_number(where + ".id", e.id, static_cast<int>(i));
+        mends.mend_song(where, e.star, e.score);
     }
     if (!mends.empty())
         engine::log::warning(fmt::format("database: stored values out of range were mended: {}", mends.text()));

@@ -24,6 +24,13 @@ public:
         }
     }
 
+    // A number that must be `expected` (a record entry's id is its position in the catalogue).
+    void mend_number(const std::string& where, int& value, int expected) {
+        if (value == expected) return;
+        m_items.push_back(fmt::format("{} {} -> {}", where, value, expected));
+        value = expected;
+    }
+
     bool empty() const { return m_items.empty(); }
 
     // The first few mends and how many more, for one line whatever the record holds.

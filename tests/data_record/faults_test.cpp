@@ -67,24 +67,30 @@ TEST_F(DataRecordTest, AnUnreadableStoredRecordIsKeptUnderTheBackupKeyAndANewOne
 TEST_F(DataRecordTest, StoredSongValuesOutOfRangeAreMendedWithOneLine) {
     DataConfig stored = first_run_record();
     stored.dataSong[0].star = 99;
+    stored.dataSong[1].id = 0;
     stored.dataSong[1].score = -5;
-    stored.dataSong[2].score = INT_MIN;
     stored.dataSong[2].star = -1;
+    stored.dataSong[2].score = INT_MIN;
+    // Past the catalogue's end an entry keeps its number (it is not shown), not its stars.
+    stored.dataSong.push_back({-3, "past the end", 7, 0, false, false, "US"});
     stored.allstar = 99;
     store_record(stored);
 
     database& db = start_app();
     EXPECT_EQ(db.dataConfig.dataSong[0].star, 3);
+    EXPECT_EQ(db.dataConfig.dataSong[1].id, 1);
     EXPECT_EQ(db.dataConfig.dataSong[1].score, 0);
-    EXPECT_EQ(db.dataConfig.dataSong[2].score, 0);
     EXPECT_EQ(db.dataConfig.dataSong[2].star, 0);
-    EXPECT_EQ(db.dataConfig.allstar, 3);
+    EXPECT_EQ(db.dataConfig.dataSong[2].score, 0);
+    EXPECT_EQ(db.dataConfig.dataSong[3].id, -3);
+    EXPECT_EQ(db.dataConfig.dataSong[3].star, 3);
+    EXPECT_EQ(db.dataConfig.allstar, 6);
     EXPECT_TRUE(m_log.errors.empty());
     int mended_lines = 0;
     for (const auto& l : m_log.lines) mended_lines += l.find("out of range were mended") != std::string::npos;
     EXPECT_EQ(mended_lines, 1);
-    EXPECT_TRUE(any_line_has(m_log.lines, "dataSong[0].star 99 -> 3, dataSong[1].score -5 -> 0, dataSong[2].star -1 -> 0, "
-                                          "dataSong[2].score -2147483648 -> 0"));
+    EXPECT_TRUE(any_line_has(m_log.lines, "dataSong[0].star 99 -> 3, dataSong[1].id 0 -> 1, dataSong[1].score -5 -> 0, "
+                                          "dataSong[2].star -1 -> 0, dataSong[2].score -2147483648 -> 0 and 1 more"));
 }
 
 TEST_F(DataRecordTest, APrefsFileWithAValueNestedTooDeepStartsWithThePlayersRecordAndQuitsCleanly) {

@@ -30,29 +30,42 @@ struct Walk {
     std::vector<UiDrawItem>& items;
     std::vector<Button*>& buttons;
 
-    void visit(SceneObject& o, const std::optional<Rect>& clip, bool is_root) {
+    // `rows_parent` is the content of the nearest clipping ScrollList above `o`, whose children are its rows.
+    void visit(SceneObject& o, const std::optional<Rect>& clip, bool is_root, const SceneObject* rows_parent) {
         if (!o.active_self()) return;
         if (!is_root && o.get_component<Canvas>()) return;  // drawn as a canvas of its own
         std::optional<Rect> child_clip = clip;
+        const SceneObject* child_rows_parent = rows_parent;
         auto* r = o.get_component<UiRect>();
         if (r && r->enabled()) {
+            const Rect box = r->drawn_rect();
+            // A row wholly outside its list's viewport is neither drawn nor hit, nor is anything on it: a long
+            // list costs what its visible rows cost.
+            if (clip && o.parent() == rows_parent && !overlaps(box, *clip)) return;
             UiDrawItem item;
             item.rect = r;
             if (auto* img = o.get_component<Image>(); img && img->is_drawn()) item.image = img;
             if (auto* txt = o.get_component<Text>(); txt && txt->is_drawn()) item.text = txt;
             item.fit = fit;
             item.canvas_sort_order = sort_order;
-            item.box = r->drawn_rect();
+            item.box = box;
             item.clip = clip;
             // UI objects turn only about z (the screen's normal): the angle of that turn.
             const glm::quat q = o.world_rotation();
             item.angle = 2.0f * std::atan2(q.z, q.w);
             items.push_back(item);
-            if (auto* list = o.get_component<ScrollList>(); list && list->enabled() && list->clip)
+            if (auto* list = o.get_component<ScrollList>(); list && list->enabled() && list->clip) {
                 child_clip = clip ? clip->intersect(item.box) : item.box;
+                child_rows_parent = list->content ? list->content : &o;
+            }
         }
         if (auto* b = o.get_component<Button>(); b && b->enabled()) buttons.push_back(b);
-        for (auto& child : o.children()) visit(*child, child_clip, false);
+        for (auto& child : o.children()) visit(*child, child_clip, false, child_rows_parent);
+    }
+
+    // Edges included, as taps on them count.
+    static bool overlaps(const Rect& a, const Rect& b) {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
     }
 };
 
@@ -69,7 +82,7 @@ const std::vector<UiDrawItem>& UiDrawList::build(const World& world) {
             std::swap(m_canvases[j - 1], m_canvases[j]);
     for (Canvas* c : m_canvases) {
         const CanvasFit fit = c->fit();
-        Walk{fit, c->sort_order, m_items, m_buttons}.visit(*c->object(), std::nullopt, true);
+        Walk{fit, c->sort_order, m_items, m_buttons}.visit(*c->object(), std::nullopt, true, nullptr);
     }
     // A button tints its graphic where that is drawn (the last item drawing it).
     for (Button* b : m_buttons)

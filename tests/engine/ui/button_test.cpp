@@ -213,6 +213,39 @@ TEST_F(ListTaps, DraggingOverAListScrollsItInsteadOfClickingARow) {
     EXPECT_EQ(world.ui_events().find_button_at(engine::UiEvents::screen_center_of(*first->object())), nullptr);
 }
 
+TEST_F(ListTaps, OnlyTheRowsInTheViewportAreDrawnAndHitWithWhatIsOnThem) {
+    // A heart on every row, as the song rows carry.
+    for (auto& row : list->content->children()) {
+        auto* heart = element(row.get(), "heart", {0, 0}, {40, 40});
+        heart->object()->add_component<engine::Image>()->raycast_target = true;
+    }
+    hb.step();
+    auto rows_listed = [&] {
+        std::vector<int> rows;
+        for (const engine::UiDrawItem& item : engine::build_ui_draw_list(world)) {
+            const engine::SceneObject* o = item.rect->object();
+            const engine::SceneObject* row = o->parent() == list->content ? o : o->parent();
+            if (row->parent() != list->content) continue;
+            int index = 0;
+            for (auto& child : list->content->children()) {
+                if (child.get() == row) break;
+                ++index;
+            }
+            if (o == row) rows.push_back(index);
+            else EXPECT_TRUE(rows.size() > 0 && rows.back() == index) << "a heart without its row";
+        }
+        return rows;
+    };
+    // Rows of 100 units 10 apart in a 400-unit viewport: the fourth hangs out of its bottom.
+    EXPECT_EQ(rows_listed(), (std::vector<int>{0, 1, 2, 3}));
+    list->set_scroll_offset(250.0f);
+    hb.step();
+    EXPECT_EQ(rows_listed(), (std::vector<int>{2, 3, 4, 5}));
+    const engine::SceneObject* last = list->content->children().back().get();
+    EXPECT_EQ(world.ui_events().find_button_at(engine::UiEvents::screen_center_of(*last)),
+              last->get_component<engine::Button>());
+}
+
 TEST_F(ListTaps, AFlungListCoastsSlowerAndSlowerAndAFingerStopsIt) {
     hb.drag({270, 400}, {270, 460}, 3);  // lifted while moving fast
     const float released = list->scroll_offset();
