@@ -44,7 +44,13 @@ public:
     const std::vector<UiDrawItem>& build(const World& world);
 
 private:
-    std::vector<Canvas*> m_canvases;
+    struct CanvasRange {
+        int sort_order;
+        std::size_t begin, end;  // of its items in m_walked
+    };
+    std::vector<Canvas*> m_canvases;  // in hierarchy order
+    std::vector<CanvasRange> m_ranges;
+    std::vector<UiDrawItem> m_walked;  // canvas by canvas, in hierarchy order
     std::vector<UiDrawItem> m_items;
     std::vector<Button*> m_buttons;
 };
