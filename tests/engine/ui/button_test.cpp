@@ -167,6 +167,28 @@ TEST_F(UiTaps, TheTopmostElementTakesTheTapAndAPanelOverAButtonBlocksIt) {
     EXPECT_EQ(world.ui_events().find_button_at({220, 480}), overlay_btn);
 }
 
+TEST_F(UiTaps, CanvasesDrawInSortOrderWithTiesInHierarchyOrderNestedOnesIncluded) {
+    element(canvas_obj, "a", {100, 100}, {10, 10});
+    auto* nested = element(canvas_obj, "nested", {100, 100}, {10, 10})->object();
+    auto* nested_canvas = nested->add_component<engine::Canvas>();
+    element(nested, "n", {100, 100}, {10, 10});
+    auto* hidden = canvas_obj->create_child("hidden canvas");
+    hidden->add_component<engine::Canvas>()->set_enabled(false);
+    element(hidden, "under a hidden canvas", {100, 100}, {10, 10})->object()->add_component<engine::Canvas>();
+    element(canvas_obj, "a2", {100, 100}, {10, 10});
+    auto* later = scene.create_object("later");
+    later->add_component<engine::Canvas>();
+    element(later, "b", {100, 100}, {10, 10});
+    auto names = [&] {
+        std::string out;
+        for (const engine::UiDrawItem& item : engine::build_ui_draw_list(world)) out += item.rect->object()->name() + " ";
+        return out;
+    };
+    EXPECT_EQ(names(), "a a2 nested n under a hidden canvas b ");
+    nested_canvas->sort_order = 5;
+    EXPECT_EQ(names(), "a a2 under a hidden canvas b nested n ");
+}
+
 TEST_F(UiTaps, CopiedButtonCallsTheCopyOfItsRowAndHandlerErrorsAreLoggedNotThrown) {
     std::vector<std::string> errors;
     const int sub = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
