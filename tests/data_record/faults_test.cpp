@@ -6,12 +6,6 @@
 namespace data_record {
 namespace {
 
-bool any_line_has(const std::vector<std::string>& lines, const std::string& part) {
-    for (const auto& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 DataConfig first_run_record() {
     DataConfig r;
     r.dataSong = {{0, "Porch Light", 0, 0, false, true, "US"},

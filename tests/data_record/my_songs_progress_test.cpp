@@ -8,12 +8,6 @@
 namespace data_record {
 namespace {
 
-bool any_line_has(const std::vector<std::string>& lines, const std::string& part) {
-    for (const auto& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 // Two imported songs listed in the data folder, as an import leaves them.
 class MySongsProgressTest : public DataRecordTest {
 protected:
