@@ -19,12 +19,19 @@ const char* const k_hashes[] = {"h1", "h2", "h3"};
 
 bool has_backup(const engine::Prefs& store) { return store.has_key(std::string(my_songs::k_progress_key) + "_backup"); }
 
+std::filesystem::path g_dir;  // the data folder of this run, removed at exit
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_quiet();
     std::string dir = (std::filesystem::temp_directory_path() / "tumbleroo-fuzz-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    g_dir = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_dir, ignored);
+    });
     engine::set_data_dir(dir);
     std::filesystem::create_directories(my_songs::folder());
     std::vector<my_songs::Entry> list;
