@@ -9,6 +9,7 @@
 #include "data/catalogue.h"
 #include "data/counts.h"
 #include "data/json_shape.h"
+#include "data/stored_values.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/io/json.h"
@@ -104,6 +105,16 @@ void database::load_record() {
     }
 
     dataConfig = std::move(*stored);
+    StoredValueMends mends;
+    for (std::size_t i = 0; i < dataConfig.dataSong.size(); ++i) {
+        DataSongBase& e = dataConfig.dataSong[i];
+        const std::string where = fmt::format("dataSong[{}]", i);
+        // Entry i is catalogue song i; entries past the catalogue's end are kept as they are, and not shown.
+        if (i < BaseSong.size()) mends.mend_number(where + ".id", e.id, static_cast<int>(i));
+        mends.mend_song(where, e.star, e.score);
+    }
+    if (!mends.empty())
+        engine::log::warning(fmt::format("database: stored values out of range were mended: {}", mends.text()));
     merge_with_catalogues();
     repair_indexes();
     m_loaded = true;
@@ -179,11 +190,7 @@ void database::repair_indexes() {
 // The player's text is never dropped: it stays under a backup key (a numbered one if an earlier, different
 // unreadable record already holds the first) until someone can look at it.
 void database::keep_unreadable_text(const std::string& text, const std::string& reason) {
-    engine::Prefs& store = engine::prefs();
-    std::string key = k_backup_key;
-    for (int n = 2; store.has_key(key) && store.get_string(key) != text; ++n)
-        key = std::string(k_backup_key) + "_" + std::to_string(n);
-    store.set_string(key, text);
+    const std::string key = engine::prefs().set_backup(k_backup_key, text);
     engine::log::error(fmt::format("database: the stored record under \"{}\" cannot be read ({}); it is kept "
                                    "under \"{}\" and a new record is built",
                                    k_record_key, reason, key));

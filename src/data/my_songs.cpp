@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "data/json_shape.h"
+#include "data/stored_values.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 #include "engine/platform/paths.h"
@@ -93,42 +95,31 @@ DataSongBase* Book::find_record(int number) {
 
 namespace {
 
+std::string backup_key() { return std::string(k_progress_key) + "_backup"; }
+
+// The progress of every imported song by hash. Text that cannot be read is kept aside, never dropped (the
+// player's stars are in there), and taken off the progress key so that it is reported once.
 nlohmann::json stored_progress(engine::Prefs& store) {
     const std::string text = store.get_string(k_progress_key);
     if (text.empty()) return nlohmann::json::object();
     std::string error;
     auto tree = engine::json::parse(text, &error);
-    if (tree && tree->is_object()) return *tree;
-    // Kept aside, never dropped: the player's stars are in there.
-    store.set_string(std::string(k_progress_key) + "_backup", text);
+    if (tree && tree->is_object()) return std::move(*tree);
+    const std::string key = store.set_backup(backup_key(), text);
+    store.delete_key(k_progress_key);
     engine::log::error(fmt::format("My songs: the progress under \"{}\" cannot be read ({}); it is kept under "
-                                   "\"{}_backup\"",
-                                   k_progress_key, tree ? "not an object" : error, k_progress_key));
+                                   "\"{}\"",
+                                   k_progress_key, tree ? "not an object" : error, key));
     return nlohmann::json::object();
 }
 
-void fill(Book& book, const nlohmann::json& progress);
-
-}  // namespace
-
-Book load(engine::Prefs& store) {
-    Book book;
-    book.entries = read_list(folder());
-    const nlohmann::json progress = stored_progress(store);
-    fill(book, progress);
-    return book;
-}
-
-void add_new(Book& book) {
-    std::vector<Entry> list = read_list(folder());
-    for (std::size_t i = book.entries.size(); i < list.size(); ++i) book.entries.push_back(list[i]);
-    fill(book, nlohmann::json::object());
-}
-
-namespace {
-
-// Songs and records for the entries that have none yet.
-void fill(Book& book, const nlohmann::json& progress) {
+// Songs and records for the entries that have none yet. An entry's progress of the wrong form is kept aside
+// whole (the song starts again); values out of range are mended; each with one line for the whole book.
+void fill(Book& book, const nlohmann::json& progress, engine::Prefs* store) {
+    static const nlohmann::json shape = Progress{};
+    nlohmann::json unreadable = nlohmann::json::object();
+    std::string first_title, first_error;
+    StoredValueMends mends;
     for (std::size_t i = book.songs.size(); i < book.entries.size(); ++i) {
         const Entry& e = book.entries[i];
         book.songs.push_back(song_of(e, static_cast<int>(i)));
@@ -139,21 +130,49 @@ void fill(Book& book, const nlohmann::json& progress) {
         record.typersong = k_genre;
         Progress p;
         if (auto it = progress.find(e.hash); it != progress.end()) {
-            try {
+            std::string error;
+            if (json_shape::matches(shape, *it, &error)) {
                 p = it->get<Progress>();
-            } catch (const nlohmann::json::exception& ex) {
-                engine::log::warning(fmt::format("My songs: progress of \"{}\" is malformed ({}); it starts again",
-                                                 e.title, ex.what()));
+                mends.mend_song(engine::json::key_text(e.title), p.star, p.score);
+            } else {
+                if (first_error.empty()) {
+                    first_title = engine::json::key_text(e.title);
+                    first_error = error;
+                }
+                unreadable[e.hash] = *it;
             }
         }
-        record.star = std::clamp(p.star, 0, 3);
+        record.star = p.star;
         record.score = p.score;
         record.like = p.like;
         book.records.push_back(record);
     }
+    if (!unreadable.empty() && store) {
+        const std::string key = store->set_backup(backup_key(), engine::json::dump(unreadable));
+        const std::string more = unreadable.size() > 1 ? fmt::format(" and {} more", unreadable.size() - 1) : "";
+        engine::log::error(fmt::format("My songs: the progress of {}{} cannot be read ({}); it is kept under \"{}\" "
+                                       "and starts again",
+                                       first_title, more, first_error, key));
+    }
+    if (!mends.empty())
+        engine::log::warning(fmt::format("My songs: stored values out of range were mended: {}", mends.text()));
 }
 
 }  // namespace
+
+Book load(engine::Prefs& store) {
+    Book book;
+    book.entries = read_list(folder());
+    const nlohmann::json progress = stored_progress(store);
+    fill(book, progress, &store);
+    return book;
+}
+
+void add_new(Book& book) {
+    std::vector<Entry> list = read_list(folder());
+    for (std::size_t i = book.entries.size(); i < list.size(); ++i) book.entries.push_back(list[i]);
+    fill(book, nlohmann::json::object(), nullptr);
+}
 
 void save(const Book& book, engine::Prefs& store) {
     if (book.entries.empty() && !store.has_key(k_progress_key)) return;

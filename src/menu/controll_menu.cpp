@@ -89,6 +89,7 @@ void ControllMenu::on_enable() {
 void ControllMenu::build_rows() {
     m_rows_built = true;
     database* db = database::Instance.get();
+    int unmatched = 0;
     for (int i = 0; i < countSong; ++i) {
         const DataSongBase& e = db->dataConfig.dataSong[static_cast<std::size_t>(i)];
         engine::SceneObject* content = e.typersong == "US"     ? contentUS
@@ -97,14 +98,19 @@ void ControllMenu::build_rows() {
                                        : e.typersong == "VPOP" ? contentVPOP
                                                                : nullptr;
         if (!content) continue;
-        // A record may hold songs a shrunken catalogue no longer has: they have nothing to show or play.
-        if (!db->find_song(e.id)) {
-            engine::log::warning(fmt::format("ControllMenu: song {} is not in the catalogue; no row", e.id));
+        // Entry i is catalogue song i: one past a shrunken catalogue's end (or numbered as another song, which
+        // has a row of its own) has nothing to show or play.
+        if (e.id != i || !db->find_song(i)) {
+            ++unmatched;
             continue;
         }
         add_row(content, e.id);
         if (e.like) db->listFavorite.push_back(i);
     }
+    if (unmatched > 0)
+        engine::log::warning(fmt::format("ControllMenu: {} entries of the record match no catalogue song; no rows "
+                                         "for them",
+                                         unmatched));
     for (const DataSongBase& e : db->mySongs.records) {
         add_row(contentMySongs, e.id);
         if (e.like) db->listFavorite.push_back(e.id);

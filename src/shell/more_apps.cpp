@@ -1,8 +1,10 @@
 // The cross-promotion list from the services library's more-apps text.
 #include "shell/more_apps.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/io/json.h"
 #include "engine/io/log.h"
 
 namespace {
@@ -17,12 +19,14 @@ std::string member_text(const nlohmann::json& element, const char* key) {
 std::vector<MoreAppObject> parse_more_apps(std::string_view text) {
     std::vector<MoreAppObject> list;
     if (text.empty()) return list;
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_array()) {
-        engine::log::warning("More apps: the list from the services library is not a JSON array");
+    std::string why;
+    const auto root = engine::json::parse(text, &why);
+    if (!root || !root->is_array()) {
+        engine::log::warning(fmt::format("More apps: the list from the services library is not a JSON array{}",
+                                         why.empty() ? "" : " (" + why + ")"));
         return list;
     }
-    for (const auto& element : root) {
+    for (const auto& element : *root) {
         if (!element.is_object()) continue;
         MoreAppObject app;
         app.icon = member_text(element, "icon");

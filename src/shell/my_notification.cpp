@@ -3,8 +3,10 @@
 
 #include <exception>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/io/json.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 #include "engine/platform/random.h"
@@ -30,10 +32,12 @@ NotificationData NotificationData::GetInstance() {
     NotificationData data;
     const std::string text = engine::prefs().get_string(k_key, "");
     if (text.empty()) return data;
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    auto ids = root.is_object() ? root.find("notificationID") : root.end();
-    if (root.is_discarded() || !root.is_object() || ids == root.end() || !ids->is_array()) {
-        engine::log::warning("Notifications: the stored identifiers are unreadable; starting from none");
+    std::string why;
+    const auto root = engine::json::parse(text, &why);
+    auto ids = root && root->is_object() ? root->find("notificationID") : nlohmann::json::const_iterator{};
+    if (!root || !root->is_object() || ids == root->end() || !ids->is_array()) {
+        engine::log::warning(fmt::format("Notifications: the stored identifiers are unreadable{}; starting from none",
+                                         why.empty() ? "" : " (" + why + ")"));
         return data;
     }
     for (const auto& id : *ids)

@@ -36,6 +36,13 @@ inline constexpr const char* k_balls_text = R"([
   {"nameCharacter": "Ruby", "charIndex": 2, "price": 50, "lockType": 2, "Spcharacter": "pictures/balls/ruby.png"}
 ])";
 
+// True when one of the log lines holds `part`.
+inline bool any_line_has(const std::vector<std::string>& lines, const std::string& part) {
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
 inline std::vector<baseSong> numbered_songs(int count) {
     std::vector<baseSong> songs;
     for (int i = 0; i < count; ++i) {

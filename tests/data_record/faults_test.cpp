@@ -1,14 +1,10 @@
 // Bad stored records and catalogues: the player's text is kept aside, lists are never read out of range.
 #include "data_record_support.h"
 
+#include <climits>
+
 namespace data_record {
 namespace {
-
-bool any_line_has(const std::vector<std::string>& lines, const std::string& part) {
-    for (const auto& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
 
 DataConfig first_run_record() {
     DataConfig r;
@@ -38,6 +34,10 @@ TEST_F(DataRecordTest, AnUnreadableStoredRecordIsKeptUnderTheBackupKeyAndANewOne
         {"songs as an object", R"({"dataSong":{"id":0}})"},
         {"a ball entry as a string", R"({"dataNV":["Pebble"]})"},
         {"a null value", R"({"stamina":null})"},
+        {"diamonds given twice", R"({"diamond":555,"stamina":3,"diamond":14})"},
+        {"an extra key nested 64 levels", R"({"diamond":555,"extra":)" "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                           "[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                                           "]]]]]]]]]]]]]]]]}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +56,58 @@ TEST_F(DataRecordTest, AnUnreadableStoredRecordIsKeptUnderTheBackupKeyAndANewOne
         engine::Prefs reopened(data_dir());
         EXPECT_EQ(reopened.get_string(database::k_backup_key), c.stored);
     }
+}
+
+TEST_F(DataRecordTest, StoredSongValuesOutOfRangeAreMendedWithOneLine) {
+    DataConfig stored = first_run_record();
+    stored.dataSong[0].star = 99;
+    stored.dataSong[1].id = 0;
+    stored.dataSong[1].score = -5;
+    stored.dataSong[2].star = -1;
+    stored.dataSong[2].score = INT_MIN;
+    // Past the catalogue's end an entry keeps its number (it is not shown), not its stars.
+    stored.dataSong.push_back({-3, "past the end", 7, 0, false, false, "US"});
+    stored.allstar = 99;
+    store_record(stored);
+
+    database& db = start_app();
+    EXPECT_EQ(db.dataConfig.dataSong[0].star, 3);
+    EXPECT_EQ(db.dataConfig.dataSong[1].id, 1);
+    EXPECT_EQ(db.dataConfig.dataSong[1].score, 0);
+    EXPECT_EQ(db.dataConfig.dataSong[2].star, 0);
+    EXPECT_EQ(db.dataConfig.dataSong[2].score, 0);
+    EXPECT_EQ(db.dataConfig.dataSong[3].id, -3);
+    EXPECT_EQ(db.dataConfig.dataSong[3].star, 3);
+    EXPECT_EQ(db.dataConfig.allstar, 6);
+    EXPECT_TRUE(m_log.errors.empty());
+    int mended_lines = 0;
+    for (const auto& l : m_log.lines) mended_lines += l.find("out of range were mended") != std::string::npos;
+    EXPECT_EQ(mended_lines, 1);
+    EXPECT_TRUE(any_line_has(m_log.lines, "dataSong[0].star 99 -> 3, dataSong[1].id 0 -> 1, dataSong[1].score -5 -> 0, "
+                                          "dataSong[2].star -1 -> 0, dataSong[2].score -2147483648 -> 0 and 1 more"));
+}
+
+TEST_F(DataRecordTest, APrefsFileWithAValueNestedTooDeepStartsWithThePlayersRecordAndQuitsCleanly) {
+    DataConfig stored = first_run_record();
+    stored.diamond = 555;
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    nlohmann::json file = {{"dataconfig", engine::json::write_record(stored)}};
+    std::string text = file.dump();
+    text.insert(text.size() - 1, R"(,"extra":)" + deep);
+    std::filesystem::create_directories(data_dir());
+    test_files::write_file(data_dir() / "prefs.json", text);
+    open_store();
+
+    database& db = start_app();
+    EXPECT_EQ(db.dataConfig.diamond, 555);
+    ASSERT_EQ(m_log.errors.size(), 1u);
+    EXPECT_NE(m_log.errors[0].find("\"extra\" nests deeper"), std::string::npos) << m_log.errors[0];
+    EXPECT_EQ(test_files::read_file(data_dir() / "prefs.json.corrupt-1"), text);
+
+    backend().world().app_quits();
+    DataConfig written;
+    ASSERT_TRUE(engine::json::read_record(record_on_disk(), written));
+    EXPECT_EQ(written.diamond, 555);
 }
 
 TEST_F(DataRecordTest, AnEarlierBackupIsNeverOverwrittenByALaterUnreadableRecord) {

@@ -2,6 +2,8 @@
 // changes, the totals, the menu music, the tab bar that pins, and showing the menu again after a game.
 #include "menu/menu_fixture.h"
 
+#include <functional>
+
 #include "ball/rota.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
@@ -31,6 +33,37 @@ TEST_F(SongList, RowsStandInTheirGenresListInRecordOrderAndAnUnknownGenreHasNone
     thanhSong* r = row(menu().contentUS, 3);
     EXPECT_EQ(r->txtNameSong->text(), "Song 3");
     EXPECT_EQ(r->txtUnlock->text(), "Band 3");
+}
+
+TEST_F(SongList, RecordEntriesThatMatchNoCatalogueSongGetNoRow) {
+    songs({{"US"}, {"EDM"}, {"US"}});
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> add;  // to the first run's song entries
+        std::vector<int> us, edm;
+    };
+    const Case cases[] = {
+        {"a thousand copies of song 0 past the end",
+         [](nlohmann::json& list) {
+             for (int i = 0; i < 1000; ++i) list.push_back(list[0]);
+         },
+         {0, 2}, {1}},
+        {"an entry past the end numbered as a song of the catalogue",
+         [](nlohmann::json& list) { list.push_back({{"id", 1}, {"typersong", "EDM"}}); }, {0, 2}, {1}},
+        // Entry i is song i: its number is mended when the record is read.
+        {"an entry numbered as another song", [](nlohmann::json& list) { list[2]["id"] = 0; }, {0, 2}, {1}},
+        {"an entry numbered past the catalogue", [](nlohmann::json& list) { list[2]["id"] = 7; }, {0, 2}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json list = song_records({});
+        c.add(list);
+        stored_record({{"dataSong", list}});
+        start();
+        EXPECT_EQ(indexes(menu().contentUS), c.us);
+        EXPECT_EQ(indexes(menu().contentEDM), c.edm);
+        quit();
+    }
 }
 
 TEST_F(SongList, TheTotalsAndTheCurrentSongComeFromTheRecord) {

@@ -63,6 +63,49 @@ TEST(ServicesSettings, AFaultNamesTheKeyLeavesTheSettingsAloneAndNeverShowsTheVa
     }
 }
 
+TEST(ServicesSettings, ALongDeepOrRepeatedValueIsOneFaultNamingTheKey) {
+    const std::string shipped = shipped_text();
+    const std::string after_brace = shipped.substr(shipped.find('{') + 1);
+    auto with_first = [&](const std::string& member) { return "{" + member + "," + after_brace; };
+    auto with_value = [&](const char* key, const std::string& value) {
+        nlohmann::json j = nlohmann::json::parse(shipped);
+        j[key] = value;
+        return j.dump();
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a privacy page of 30 000 characters", with_value("privacy_page", "https://" + std::string(30000, 'a')),
+         "\"privacy_page\" must be at most"},
+        {"a host of 100 000 characters", with_value("content_host", std::string(100000, 'a') + ".b"),
+         "\"content_host\" must be at most"},
+        {"a plugin class of 100 000 characters", with_value("notification_plugin_class", "a." + std::string(100000, 'b')),
+         "\"notification_plugin_class\" must be at most"},
+        {"a host label of 64 characters", with_value("content_host", std::string(64, 'a') + ".b"),
+         "\"content_host\" must be a host name"},
+        {"an extra key 50 000 levels deep",
+         with_first(R"("extra":)" + std::string(50000, '[') + std::string(50000, ']')),
+         "\"extra\" nests deeper than 64 levels"},
+        {"the ad unit twice", with_first(R"("ad_unit_id":"ca-app-pub-1111111111111111/1111111111")"),
+         "\"ad_unit_id\" appears twice"},
+        {"a class name twice", with_first(R"("java_classes":{"AdsClassName":"a.B","AdsClassName":"c.D"})"),
+         "\"java_classes\" holds the key \"AdsClassName\" twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDK::SdkSettings s;
+        s.ids.privacy_page = "https://kept.invalid/";
+        const auto fault = SDK::parse_settings(c.text, s);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_NE(fault->find(c.fault), std::string::npos) << *fault;
+        EXPECT_LT(fault->size(), 200u) << *fault;
+        EXPECT_EQ(s.ids.privacy_page, "https://kept.invalid/");
+    }
+}
+
 TEST(ServicesSettings, TextThatIsNotAJsonObjectOrAMissingFileIsAFault) {
     SDK::SdkSettings s;
     for (const char* text : {"", "[1,2]", "{\"ad_unit_id\": "}) {

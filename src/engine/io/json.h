@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,28 @@
 
 namespace engine::json {
 
-// Text to a tree; std::nullopt and a one-line reason in *error when the text is not JSON.
+// Arrays and objects open at once in any JSON we read. Our own files nest four deep; a tree this deep is still
+// safe to write out, copy and compare (nlohmann does those by recursion).
+inline constexpr int k_max_depth = 64;
+
+// Text to a tree; std::nullopt and a one-line reason in *error when the text is not JSON, nests deeper than
+// k_max_depth, or gives one key twice in an object (nlohmann alone would keep the last copy without a word).
 std::optional<nlohmann::json> parse(std::string_view text, std::string* error = nullptr);
+
+// A member of a top-level object that parse_members left out, and why ("nests deeper than 64 levels").
+struct Refused {
+    std::string key;
+    std::string why;
+};
+// For a file that is one object of values independent of each other (the prefs file): as parse, except that a
+// member whose value nests too deep or gives a key twice, or whose own key appears twice (then every copy), is
+// left out and listed in `refused`, and the other members are read. A text that is not an object is read as
+// by parse.
+std::optional<nlohmann::json> parse_members(std::string_view text, std::vector<Refused>& refused,
+                                            std::string* error = nullptr);
+
+// A key as shown in a log line: in quotes, control characters escaped, cut after 60 bytes.
+std::string key_text(std::string_view key);
 
 // Compact text of a tree, as j.dump() but never throwing: invalid UTF-8 in strings becomes U+FFFD.
 std::string dump(const nlohmann::json& j);

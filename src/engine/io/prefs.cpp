@@ -43,14 +43,18 @@ void sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-// Renames `path` to `path.corrupt-<n>` with the first n not in use. Returns the new name, or empty on failure.
-std::filesystem::path move_aside(const std::filesystem::path& path) {
+enum class Aside { Move, Copy };
+
+// Renames (or copies) `path` to `path.corrupt-<n>` with the first n not in use. Returns the new name, or empty
+// on failure.
+std::filesystem::path keep_aside(const std::filesystem::path& path, Aside how) {
     for (int n = 1; n < 10000; ++n) {
         std::filesystem::path target = path;
         target += fmt::format(".corrupt-{}", n);
         std::error_code ec;
         if (std::filesystem::exists(target, ec) || ec) continue;
-        std::filesystem::rename(path, target, ec);
+        if (how == Aside::Move) std::filesystem::rename(path, target, ec);
+        else std::filesystem::copy_file(path, target, ec);
         return ec ? std::filesystem::path{} : target;
     }
     return {};
@@ -117,7 +121,7 @@ void Prefs::load() {
     Contents contents;
     if (problem.empty()) problem = parse_text(text, contents);
     if (!problem.empty()) {
-        const auto kept = move_aside(m_path);
+        const auto kept = keep_aside(m_path, Aside::Move);
         if (kept.empty()) {
             m_saving_blocked = true;
             log::error(fmt::format("prefs: {} {}; it could not be moved aside, so nothing will be saved this run",
@@ -128,6 +132,22 @@ void Prefs::load() {
         }
         return;
     }
+    if (!contents.refused.empty()) {
+        // The other values are the player's progress and are read; the file as it was stays beside them.
+        std::string list;
+        for (const auto& r : contents.refused) list += (list.empty() ? "" : ", ") + r;
+        const auto kept = keep_aside(m_path, Aside::Copy);
+        if (kept.empty()) {
+            m_saving_blocked = true;
+            log::error(fmt::format("prefs: {}: {} left out; the file could not be copied aside, so nothing will "
+                                   "be saved this run",
+                                   m_path.string(), list));
+        } else {
+            log::error(fmt::format("prefs: {}: {} left out; the file is kept as {}", m_path.string(), list,
+                                   kept.string()));
+            m_dirty = true;  // the next save writes the file without them
+        }
+    }
     for (const auto& key : contents.not_strings)
         log::warning(fmt::format("prefs: value of \"{}\" in {} is not a string; kept as its JSON text", key,
                                  m_path.string()));
@@ -137,9 +157,11 @@ void Prefs::load() {
 
 std::string Prefs::parse_text(std::string_view text, Contents& out) {
     std::string parse_error;
-    auto tree = json::parse(text, &parse_error);
+    std::vector<json::Refused> refused;
+    auto tree = json::parse_members(text, refused, &parse_error);
     if (!tree) return "is not JSON (" + parse_error + ")";
     if (!tree->is_object()) return "is not a JSON object";
+    for (const auto& r : refused) out.refused.push_back(json::key_text(r.key) + " " + r.why);
     for (auto& [key, value] : tree->items()) {
         if (value.is_string()) {
             out.values.emplace(key, value.get<std::string>());
@@ -170,6 +192,13 @@ void Prefs::set_string(const std::string& key, std::string value) {
     m_values.insert_or_assign(key, std::move(value));
     m_not_strings.erase(key);
     m_dirty = true;
+}
+
+std::string Prefs::set_backup(const std::string& key, const std::string& text) {
+    std::string target = key;
+    for (int n = 2; has_key(target) && get_string(target) != text; ++n) target = key + "_" + std::to_string(n);
+    set_string(target, text);
+    return target;
 }
 
 bool Prefs::has_key(const std::string& key) const {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/service_slot.h"
 
@@ -17,7 +18,9 @@ namespace engine {
 // or the new one, never half of one. A file whose text is not a JSON object is moved aside (never deleted)
 // and the store starts empty. A file or data folder that cannot be read at all (permissions, a failing disk)
 // is left alone: the store starts empty and never saves this run, so it cannot overwrite what it could not
-// read. Every operation may be called from any thread.
+// read. A value nested too deep, or a key given twice (every copy), is left out with one error line while the
+// other values are read; the file is first copied aside the same way. Every operation may be called from any
+// thread.
 class Prefs {
 public:
     static constexpr const char* k_default_file_name = "prefs.json";
@@ -40,6 +43,9 @@ public:
     // True when the file held this key's value as some other JSON type than a string; the value then reads
     // as that JSON's text, until it is set again.
     bool was_not_a_string(const std::string& key) const;
+    // Keeps `text` under `key`, or under key_2, key_3, ...: the first that is free or already holds this very
+    // text, so an earlier backup is never overwritten and the same text is kept once. Returns the key used.
+    std::string set_backup(const std::string& key, const std::string& text);
     void delete_key(const std::string& key);
     void delete_all();
 
@@ -53,10 +59,12 @@ public:
     // Empty for a memory-only store.
     const std::filesystem::path& file_path() const { return m_path; }
 
-    // What a prefs file holds: its values, and which of them were some other JSON type than a string.
+    // What a prefs file holds: its values, which of them were some other JSON type than a string, and the
+    // members left out (nested too deep, a key given twice), each said as `"key" why`.
     struct Contents {
         std::map<std::string, std::string> values;
         std::set<std::string> not_strings;
+        std::vector<std::string> refused;
     };
     // Reads a prefs file's text; empty, or what is wrong with it ("is not JSON (...)", "is not a JSON object").
     static std::string parse_text(std::string_view text, Contents& out);

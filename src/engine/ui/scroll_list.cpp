@@ -68,8 +68,14 @@ void ScrollList::layout() {
             row_shift = 0.0f;
         }
     }
+    // A row's top is y + m_offset below the viewport's top. A margin of a whole viewport on each side leaves
+    // rows drawn larger than their box (a scaled row) to the draw list's own test.
+    const UiRect* viewport = object()->get_component<UiRect>();
+    const float view = viewport ? viewport->rect().size().y : 0.0f;
+    m_in_view = {c->children().size(), 0, c->children().size()};
     float y = -padding_top;
-    for (auto& child : c->children()) {
+    for (std::size_t i = 0; i < c->children().size(); ++i) {
+        SceneObject* child = c->children()[i].get();
         if (!child->active_self()) continue;
         auto* r = child->get_component<UiRect>();
         if (!r || r->ignore_layout) continue;
@@ -77,6 +83,11 @@ void ScrollList::layout() {
         r->anchor_min.y = r->anchor_max.y = 1.0f;
         r->pivot.y = 1.0f;
         r->anchored_position.y = y + row_shift;
+        const float top = y + m_offset;
+        if (top - r->size.y <= view && top >= -2.0f * view) {
+            m_in_view.first = std::min(m_in_view.first, i);
+            m_in_view.end = i + 1;
+        }
         y -= r->size.y + spacing;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/component.h"
 #include "engine/render/callbacks.h"
@@ -47,6 +48,17 @@ public:
     float velocity() const { return m_velocity; }
     bool is_coasting() const { return m_velocity != 0.0f; }
 
+    // Which of the content's children the last layout stacked in or near the viewport: rows stacked before
+    // `first` or from `end` on lie wholly outside it. Known only while the content still has `children`
+    // children (the rows may have changed since).
+    struct RowsInView {
+        std::size_t first = 0;
+        std::size_t end = static_cast<std::size_t>(-1);
+        std::size_t children = static_cast<std::size_t>(-1);
+    };
+    const RowsInView& rows_in_view() const { return m_in_view; }
+    SceneObject* rows_parent() const { return content_object(); }
+
     void on_update() override;
     void on_late_update() override { layout(); }
     void on_disable() override { stop(); }
@@ -56,6 +68,7 @@ private:
     SceneObject* content_object() const;
     float m_offset = 0.0f;
     float m_velocity = 0.0f;
+    RowsInView m_in_view;
 };
 
 }  // namespace engine

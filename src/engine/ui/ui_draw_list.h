@@ -33,7 +33,8 @@ struct UiDrawItem {
 
 // Every shown UiRect under a shown Canvas, canvases in sort_order (ties in hierarchy order), each canvas's
 // elements depth first in child order: later items draw over earlier ones. A canvas below another canvas
-// draws as its own canvas. Pointers are valid until objects change (build it again each frame).
+// draws as its own canvas. The rows of a clipping ScrollList that lie wholly outside its viewport are left out
+// with everything on them. Pointers are valid until objects change (build it again each frame).
 std::vector<UiDrawItem> build_ui_draw_list(const World& world);
 
 // The same list built into buffers kept from one build to the next, so building it again allocates nothing
@@ -43,7 +44,13 @@ public:
     const std::vector<UiDrawItem>& build(const World& world);
 
 private:
-    std::vector<Canvas*> m_canvases;
+    struct CanvasRange {
+        int sort_order;
+        std::size_t begin, end;  // of its items in m_walked
+    };
+    std::vector<Canvas*> m_canvases;  // in hierarchy order
+    std::vector<CanvasRange> m_ranges;
+    std::vector<UiDrawItem> m_walked;  // canvas by canvas, in hierarchy order
     std::vector<UiDrawItem> m_items;
     std::vector<Button*> m_buttons;
 };

@@ -89,6 +89,68 @@ TEST(Json, ParseGivesATreeOrAReason) {
     EXPECT_NE(error.find("parse error"), std::string::npos) << error;
 }
 
+std::string nested(int depth, const char* open, const char* close, const char* inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(Json, TextNestedTooDeepOrWithAKeyGivenTwiceIsRefusedWithAReason) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // nullptr: read
+    };
+    const Case cases[] = {
+        {"arrays to the limit", nested(64, "[", "]", "1"), nullptr},
+        {"objects to the limit", nested(64, R"({"a":)", "}", "1"), nullptr},
+        {"arrays one level deeper", nested(65, "[", "]", ""), "the text nests deeper than 64 levels"},
+        {"100 000 mixed levels", nested(50000, R"([{"a":)", "}]", "1"), "nests deeper than 64"},
+        {"a key twice", R"({"diamond":555,"stamina":3,"diamond":14})", R"(an object holds the key "diamond" twice)"},
+        {"a key twice deep inside", R"({"dataSong":[{"id":0},{"id":1,"star":1,"star":3}]})", "\"star\" twice"},
+        {"one key in different objects", R"({"a":{"a":1},"b":[{"a":2},{"a":3}]})", nullptr},
+        {"a key of control characters, cut", "{\"\\u001b[2J" + std::string(100, 'k') + "\":1,\"\\u001b[2J" +
+                                                 std::string(100, 'k') + "\":2}",
+         "holds the key \"\\u001b[2Jkkkk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto tree = engine::json::parse(c.text, &error);
+        if (!c.reason) {
+            ASSERT_TRUE(tree.has_value()) << error;
+            EXPECT_EQ(engine::json::dump(*tree), engine::json::dump(nlohmann::json::parse(c.text)));
+            continue;
+        }
+        EXPECT_FALSE(tree.has_value());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u) << error;
+    }
+}
+
+TEST(Json, MembersOfAnObjectAreLeftOutOneByOne) {
+    std::vector<engine::json::Refused> refused;
+    const std::string text = R"({"deep":)" + nested(100, "[", "]", "") + R"(,"kept":"yes","twice":1,"inner":{"k":1,"k":2},)" +
+                             R"("twice":{"a":[1]},"after":[1,{"b":2}]})";
+    const auto tree = engine::json::parse_members(text, refused);
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(engine::json::dump(*tree), R"({"after":[1,{"b":2}],"kept":"yes"})");
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_EQ(refused[0].key, "deep");
+    EXPECT_EQ(refused[0].why, "nests deeper than 64 levels");
+    EXPECT_EQ(refused[1].key, "inner");
+    EXPECT_EQ(refused[1].why, R"(holds the key "k" twice)");
+    EXPECT_EQ(refused[2].key, "twice");
+    EXPECT_EQ(refused[2].why, "appears twice");
+
+    // Any other text is read whole or refused whole.
+    refused.clear();
+    EXPECT_FALSE(engine::json::parse_members(nested(65, "[", "]", ""), refused).has_value());
+    EXPECT_TRUE(refused.empty());
+}
+
 TEST(Json, InvalidUtf8IsReplacedInsteadOfThrowing) {
     Entry entry{"bad \xFF byte", 0, false};
     EXPECT_EQ(engine::json::write_record(entry),

@@ -203,3 +203,77 @@ TEST(PrefsFaults, AValueOfAnotherJsonTypeIsKeptAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nested_objects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"a":)";
+    text += "1";
+    text += std::string(depth, '}');
+    return text;
+}
+
+TEST(PrefsFaults, AValueNestedTooDeepOrAKeyGivenTwiceIsLeftOutAndTheRestIsRead) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* refused;  // the key left out
+        const char* why;
+    };
+    const Case cases[] = {
+        {"arrays 50 000 deep", R"({"dataconfig":"555 diamonds","extra":)" + nested_arrays(50000) + "}", "extra",
+         "nests deeper than 64 levels"},
+        {"objects 50 000 deep before the record",
+         R"({"extra":)" + nested_objects(50000) + R"(,"dataconfig":"555 diamonds"})", "extra", "nests deeper"},
+        {"one level too deep", R"({"dataconfig":"555 diamonds","extra":)" + nested_arrays(64) + "}", "extra",
+         "nests deeper"},
+        {"a key twice inside a value", R"({"dataconfig":"555 diamonds","extra":{"k":1,"k":2}})", "extra",
+         "holds the key \"k\" twice"},
+        {"a top-level key three times", R"({"extra":"a","dataconfig":"555 diamonds","extra":[1],"extra":"c"})",
+         "extra", "appears twice"},
+        {"the record given twice", R"({"dataconfig":"555 diamonds","mysongs":"{}","dataconfig":"14 diamonds"})",
+         "dataconfig", "appears twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        LogCapture log;
+        write_file(dir / "prefs.json", c.content);
+
+        {
+            engine::Prefs store(dir.path());
+            EXPECT_FALSE(store.has_key(c.refused));
+            const std::string kept_key = std::string(c.refused) == "dataconfig" ? "mysongs" : "dataconfig";
+            EXPECT_TRUE(store.has_key(kept_key));
+            if (kept_key == "dataconfig") {
+                EXPECT_EQ(store.get_string("dataconfig"), "555 diamonds");
+            }
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].find(std::string("\"") + c.refused + "\" " + c.why), std::string::npos)
+                << log.errors[0];
+            EXPECT_NE(log.errors[0].find("prefs.json.corrupt-1"), std::string::npos) << log.errors[0];
+            EXPECT_EQ(read_file(dir / "prefs.json.corrupt-1"), c.content);
+            EXPECT_EQ(read_file(dir / "prefs.json"), c.content);  // until the next save
+        }
+        // The store wrote itself without the value on closing; the next start reads it with no word.
+        log.errors.clear();
+        engine::Prefs again(dir.path());
+        EXPECT_FALSE(again.has_key(c.refused));
+        EXPECT_TRUE(log.errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.corrupt-2"));
+    }
+}
+
+TEST(PrefsFaults, AValueNestedToTheLimitIsKeptAsItsText) {
+    ScratchDir dir;
+    LogCapture log;
+    write_file(dir / "prefs.json", R"({"extra":)" + nested_arrays(63) + "}");
+    engine::Prefs store(dir.path());
+    EXPECT_EQ(store.get_string("extra"), nested_arrays(63));
+    EXPECT_TRUE(log.errors.empty());
+}
+
+}  // namespace

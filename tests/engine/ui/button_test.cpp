@@ -167,6 +167,28 @@ TEST_F(UiTaps, TheTopmostElementTakesTheTapAndAPanelOverAButtonBlocksIt) {
     EXPECT_EQ(world.ui_events().find_button_at({220, 480}), overlay_btn);
 }
 
+TEST_F(UiTaps, CanvasesDrawInSortOrderWithTiesInHierarchyOrderNestedOnesIncluded) {
+    element(canvas_obj, "a", {100, 100}, {10, 10});
+    auto* nested = element(canvas_obj, "nested", {100, 100}, {10, 10})->object();
+    auto* nested_canvas = nested->add_component<engine::Canvas>();
+    element(nested, "n", {100, 100}, {10, 10});
+    auto* hidden = canvas_obj->create_child("hidden canvas");
+    hidden->add_component<engine::Canvas>()->set_enabled(false);
+    element(hidden, "under a hidden canvas", {100, 100}, {10, 10})->object()->add_component<engine::Canvas>();
+    element(canvas_obj, "a2", {100, 100}, {10, 10});
+    auto* later = scene.create_object("later");
+    later->add_component<engine::Canvas>();
+    element(later, "b", {100, 100}, {10, 10});
+    auto names = [&] {
+        std::string out;
+        for (const engine::UiDrawItem& item : engine::build_ui_draw_list(world)) out += item.rect->object()->name() + " ";
+        return out;
+    };
+    EXPECT_EQ(names(), "a a2 nested n under a hidden canvas b ");
+    nested_canvas->sort_order = 5;
+    EXPECT_EQ(names(), "a a2 under a hidden canvas b nested n ");
+}
+
 TEST_F(UiTaps, CopiedButtonCallsTheCopyOfItsRowAndHandlerErrorsAreLoggedNotThrown) {
     std::vector<std::string> errors;
     const int sub = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
@@ -211,6 +233,39 @@ TEST_F(ListTaps, DraggingOverAListScrollsItInsteadOfClickingARow) {
 
     // The first row is now above the viewport: a tap there does not reach it.
     EXPECT_EQ(world.ui_events().find_button_at(engine::UiEvents::screen_center_of(*first->object())), nullptr);
+}
+
+TEST_F(ListTaps, OnlyTheRowsInTheViewportAreDrawnAndHitWithWhatIsOnThem) {
+    // A heart on every row, as the song rows carry.
+    for (auto& row : list->content->children()) {
+        auto* heart = element(row.get(), "heart", {0, 0}, {40, 40});
+        heart->object()->add_component<engine::Image>()->raycast_target = true;
+    }
+    hb.step();
+    auto rows_listed = [&] {
+        std::vector<int> rows;
+        for (const engine::UiDrawItem& item : engine::build_ui_draw_list(world)) {
+            const engine::SceneObject* o = item.rect->object();
+            const engine::SceneObject* row = o->parent() == list->content ? o : o->parent();
+            if (row->parent() != list->content) continue;
+            int index = 0;
+            for (auto& child : list->content->children()) {
+                if (child.get() == row) break;
+                ++index;
+            }
+            if (o == row) rows.push_back(index);
+            else EXPECT_TRUE(rows.size() > 0 && rows.back() == index) << "a heart without its row";
+        }
+        return rows;
+    };
+    // Rows of 100 units 10 apart in a 400-unit viewport: the fourth hangs out of its bottom.
+    EXPECT_EQ(rows_listed(), (std::vector<int>{0, 1, 2, 3}));
+    list->set_scroll_offset(250.0f);
+    hb.step();
+    EXPECT_EQ(rows_listed(), (std::vector<int>{2, 3, 4, 5}));
+    const engine::SceneObject* last = list->content->children().back().get();
+    EXPECT_EQ(world.ui_events().find_button_at(engine::UiEvents::screen_center_of(*last)),
+              last->get_component<engine::Button>());
 }
 
 TEST_F(ListTaps, AFlungListCoastsSlowerAndSlowerAndAFingerStopsIt) {
