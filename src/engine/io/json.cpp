@@ -40,11 +40,9 @@ public:
         const bool member_key = in_members() && m_open.size() == 1;
         if (object.contains(k) || (member_key && m_refused_keys.count(k) != 0)) {
             if (member_key) {
-                // Neither copy is the player's for sure: both are left out (the caller keeps the file).
-                if (m_refused_keys.insert(k).second) {
-                    object.erase(k);
-                    m_refused->push_back({k, "appears twice"});
-                }
+                // Our own writer never repeats a key: a later copy was added by hand or by another program, so
+                // the first copy stands and the later ones are read past (the caller keeps the file aside).
+                if (m_repeated_keys.insert(k).second) m_refused->push_back({k, "appears twice (its first copy is read)"});
                 m_skip_next = true;
                 return true;
             }
@@ -131,6 +129,7 @@ private:
     std::string m_key;                    // of the value about to be placed in the innermost object
     std::string m_member;                 // key of the top-level member being read
     std::set<std::string> m_refused_keys;
+    std::set<std::string> m_repeated_keys;
     int m_skip_depth = 0;  // levels of a left-out member still open
     bool m_skip_next = false;
     std::string m_error;

@@ -50,8 +50,8 @@ struct Refused {
     std::string why;
 };
 // For a file that is one object of values independent of each other (the prefs file): as parse, except that a
-// member whose value nests too deep or gives a key twice, or whose own key appears twice (then every copy), is
-// left out and listed in `refused`, and the other members are read. A text that is not an object is read as
+// member whose value nests too deep or gives a key twice is left out and listed in `refused`, a member whose own
+// key appears again keeps its first copy (the repeat is listed), and the other members are read. A text that is not an object is read as
 // by parse.
 std::optional<nlohmann::json> parse_members(std::string_view text, std::vector<Refused>& refused,
                                             std::string* error = nullptr);

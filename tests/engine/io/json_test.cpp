@@ -136,14 +136,14 @@ TEST(Json, MembersOfAnObjectAreLeftOutOneByOne) {
                              R"("twice":{"a":[1]},"after":[1,{"b":2}]})";
     const auto tree = engine::json::parse_members(text, refused);
     ASSERT_TRUE(tree.has_value());
-    EXPECT_EQ(engine::json::dump(*tree), R"({"after":[1,{"b":2}],"kept":"yes"})");
+    EXPECT_EQ(engine::json::dump(*tree), R"({"after":[1,{"b":2}],"kept":"yes","twice":1})");
     ASSERT_EQ(refused.size(), 3u);
     EXPECT_EQ(refused[0].key, "deep");
     EXPECT_EQ(refused[0].why, "nests deeper than 64 levels");
     EXPECT_EQ(refused[1].key, "inner");
     EXPECT_EQ(refused[1].why, R"(holds the key "k" twice)");
     EXPECT_EQ(refused[2].key, "twice");
-    EXPECT_EQ(refused[2].why, "appears twice");
+    EXPECT_EQ(refused[2].why, "appears twice (its first copy is read)");
 
     // Any other text is read whole or refused whole.
     refused.clear();

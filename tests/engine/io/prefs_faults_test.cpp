@@ -232,10 +232,6 @@ TEST(PrefsFaults, AValueNestedTooDeepOrAKeyGivenTwiceIsLeftOutAndTheRestIsRead) 
          "nests deeper"},
         {"a key twice inside a value", R"({"dataconfig":"555 diamonds","extra":{"k":1,"k":2}})", "extra",
          "holds the key \"k\" twice"},
-        {"a top-level key three times", R"({"extra":"a","dataconfig":"555 diamonds","extra":[1],"extra":"c"})",
-         "extra", "appears twice"},
-        {"the record given twice", R"({"dataconfig":"555 diamonds","mysongs":"{}","dataconfig":"14 diamonds"})",
-         "dataconfig", "appears twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +260,39 @@ TEST(PrefsFaults, AValueNestedTooDeepOrAKeyGivenTwiceIsLeftOutAndTheRestIsRead) 
         EXPECT_FALSE(again.has_key(c.refused));
         EXPECT_TRUE(log.errors.empty());
         EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.corrupt-2"));
+    }
+}
+
+// The game never writes a key twice; a later copy came from elsewhere, and the player's record is the first.
+TEST(PrefsFaults, AKeyGivenAgainKeepsItsFirstCopyAndTheFileIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* key;
+        const char* first;  // the value read
+    };
+    const Case cases[] = {
+        {"the record given twice", R"({"dataconfig":"555 diamonds","mysongs":"{}","dataconfig":"14 diamonds"})",
+         "dataconfig", "555 diamonds"},
+        {"a key three times", R"({"extra":"a","dataconfig":"555 diamonds","extra":[1],"extra":"c"})", "extra", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        LogCapture log;
+        write_file(dir / "prefs.json", c.content);
+        {
+            engine::Prefs store(dir.path());
+            EXPECT_EQ(store.get_string(c.key), c.first);
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].find(std::string("\"") + c.key + "\" appears twice"), std::string::npos)
+                << log.errors[0];
+            EXPECT_EQ(read_file(dir / "prefs.json.corrupt-1"), c.content);
+        }
+        log.errors.clear();
+        engine::Prefs again(dir.path());
+        EXPECT_EQ(again.get_string(c.key), c.first);
+        EXPECT_TRUE(log.errors.empty());
     }
 }
 
