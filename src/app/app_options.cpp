@@ -1,6 +1,7 @@
 // Command-line parsing with CLI11, and the checks of what the command line asks against the game's content.
 #include "app/app_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -152,13 +153,17 @@ std::string check_against_content(const AppOptions& o) {
     std::string file;
     if (o.song >= my_songs::k_first_song) {
         const std::vector<my_songs::Entry> own = my_songs::read_list(own_folder);
-        const auto k = static_cast<std::size_t>(o.song - my_songs::k_first_song);
-        if (k >= own.size())
-            return fmt::format("--song: {} of your own songs are imported ({} to {}); there is no song {}", own.size(),
-                               my_songs::k_first_song, my_songs::k_first_song + static_cast<long>(own.size()) - 1,
-                               o.song);
+        const auto it = std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == o.song; });
+        if (it == own.end()) {
+            std::string numbers;
+            for (std::size_t i = 0; i < own.size() && i < 20; ++i)
+                numbers += (i == 0 ? "" : ", ") + std::to_string(own[i].song);
+            if (own.size() > 20) numbers += ", ...";
+            return fmt::format("--song: {} of your own songs are imported{}; there is no song {}", own.size(),
+                               own.empty() ? "" : " (" + numbers + ")", o.song);
+        }
         if (!o.miss && !o.screenshot) return {};
-        file = (own_folder / (own[k].Nameid + ".txt")).string();
+        file = (own_folder / (it->Nameid + ".txt")).string();
     } else {
         if (o.song < 0 || static_cast<std::size_t>(o.song) >= songs.size())
             return fmt::format("--song: the catalogue has {} songs (0 to {}); there is no song {}", songs.size(),

@@ -73,7 +73,48 @@ long probe_rate(std::span<const std::uint8_t> bytes) {
     return rate;
 }
 
+// The bytes as a seekable stream for the decoder's own reader, so it can scan every frame header.
+struct MemoryStream {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+mpg123_ssize_t read_memory(void* handle, void* buffer, std::size_t n) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    n = std::min(n, s->bytes.size() - s->at);
+    std::copy_n(s->bytes.data() + s->at, n, static_cast<std::uint8_t*>(buffer));
+    s->at += n;
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t seek_memory(void* handle, off_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(s->at)
+                                                                   : static_cast<off_t>(s->bytes.size());
+    const off_t to = base + offset;
+    if (to < 0 || to > static_cast<off_t>(s->bytes.size())) return -1;
+    s->at = static_cast<std::size_t>(to);
+    return to;
+}
+
 }  // namespace
+
+double mp3_seconds(std::span<const std::uint8_t> bytes) {
+    int err = MPG123_OK;
+    Handle h(mpg123_new(nullptr, &err));
+    if (!h) return -1.0;
+    mpg123_param(h.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+    MemoryStream stream{bytes};
+    if (mpg123_replace_reader_handle(h.get(), read_memory, seek_memory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h.get(), &stream) != MPG123_OK)
+        return -1.0;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) return -1.0;
+    if (mpg123_scan(h.get()) != MPG123_OK) return -1.0;
+    const off_t samples = mpg123_length(h.get());
+    return samples < 0 ? -1.0 : static_cast<double>(samples) / static_cast<double>(rate);
+}
 
 bool looks_like_mp3(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 10 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
@@ -103,6 +144,15 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
     // Fed in slices so the caller hears how far the decoding is.
     constexpr std::size_t k_slice = 256 * 1024;
     std::vector<float> block(16384);
+    // The whole song in one allocation where its length is known: no doubling on the way.
+    const long out_rate = file_rate > 24000 ? file_rate / 2 : file_rate;
+    const double known = mp3_seconds(bytes);
+    if (known > k_max_song_seconds) {
+        out.error = "the song is longer than the longest one decoded";
+        return out;
+    }
+    const auto max_samples = static_cast<std::size_t>(k_max_song_seconds * static_cast<double>(out_rate)) + block.size();
+    if (known > 0.0) out.samples.reserve(std::min(max_samples, static_cast<std::size_t>(known * out_rate) + block.size()));
     long rate = 0;
     std::size_t fed = 0;
     bool broken = false;
@@ -114,6 +164,11 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
             std::size_t done = 0;
             const int r = mpg123_read(h.get(), block.data(), block.size() * sizeof(float), &done);
             out.samples.insert(out.samples.end(), block.data(), block.data() + done / sizeof(float));
+            if (out.samples.size() > max_samples) {
+                out.error = "the song is longer than the longest one decoded";
+                out.samples = {};
+                return out;
+            }
             if (r == MPG123_NEW_FORMAT) {
                 int channels = 0, encoding = 0;
                 mpg123_getformat(h.get(), &rate, &channels, &encoding);

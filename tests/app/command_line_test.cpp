@@ -53,7 +53,7 @@ TEST(CommandLine, WhatCannotBeHonouredIsRefusedUpFront) {
          "--song: the catalogue has " + std::to_string(songs) + " songs (0 to " + std::to_string(songs - 1) +
              "); there is no song " + std::to_string(songs)},
         {{"--song", "1000", "--data-dir", dir.path().string()},
-         "--song: 0 of your own songs are imported (1000 to 999); there is no song 1000"},
+         "--song: 0 of your own songs are imported; there is no song 1000"},
         {{"--song", "-1"}, "--song: \"-1\" is not a whole decimal number"},
         {{"--song", "0x2"}, "--song: \"0x2\" is not a whole decimal number"},
         {{"--song", "0b10"}, "not a whole decimal number"},
