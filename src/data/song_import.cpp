@@ -27,7 +27,7 @@ namespace {
 
 // Files larger than this are not songs of a length we import (twenty minutes at 320 kbit/s is 48 MB); it also
 // bounds the memory of an import, which holds the file while it decodes it.
-constexpr std::uintmax_t k_max_bytes = 100ull * 1024 * 1024;
+constexpr std::uintmax_t k_max_bytes = 64ull * 1024 * 1024;
 
 Result refused(std::string message) {
     Result r;
