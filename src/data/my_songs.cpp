@@ -90,26 +90,13 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes, std::
     return ok;
 }
 
-List read_list_file(const std::filesystem::path& dir) {
+List parse_list(std::string_view text) {
     List list;
-    const std::filesystem::path file = dir / k_list_file;
-    std::string text, reason;
-    int code = 0;
-    if (!read_file(file, text, code, reason)) {
-        if (code == ENOENT || code == ENOTDIR) return list;  // no list yet (or no songs folder to hold one)
-        list.readable = list.complete = false;
-        list.problem = code == EISDIR ? "it is a folder, not a file" : reason;
-        engine::log::error(fmt::format("My songs: {} cannot be read ({}); no imported songs are shown", file.string(),
-                                       list.problem));
-        return list;
-    }
     std::string error;
     const std::optional<nlohmann::json> tree = engine::json::parse(text, &error);
     if (!tree || !tree->is_array()) {
         list.complete = false;
         list.problem = tree ? "it is not a list" : error;
-        engine::log::error(fmt::format("My songs: {} cannot be read ({}); no imported songs are shown", file.string(),
-                                       list.problem));
         return list;
     }
     // Every entry that can be read is kept; the others are reported once, by their place in the file.
@@ -147,20 +134,45 @@ List read_list_file(const std::filesystem::path& dir) {
     list.next_song = std::max(highest + 1, k_first_song + places);
     if (left_out > 0) {
         list.complete = false;
-        engine::log::error(fmt::format("My songs: {} of the {} entries of {} cannot be read and are left out ({})",
-                                       left_out, tree->size(), file.string(), list.problem));
+        list.problem = fmt::format("{} of its {} entries cannot be read; the first, {}", left_out, tree->size(),
+                                   list.problem);
     }
+    return list;
+}
+
+
+List read_list_file(const std::filesystem::path& dir) {
+    List list;
+    const std::filesystem::path file = dir / k_list_file;
+    std::string text, reason;
+    int code = 0;
+    if (!read_file(file, text, code, reason)) {
+        if (code == ENOENT || code == ENOTDIR) return list;  // no list yet (or no songs folder to hold one)
+        list.readable = list.complete = false;
+        list.problem = code == EISDIR ? "it is a folder, not a file" : reason;
+        engine::log::error(fmt::format("My songs: {} cannot be read ({}); no imported songs are shown", file.string(),
+                                       list.problem));
+        return list;
+    }
+    list = parse_list(text);
+    if (!list.complete)
+        engine::log::error(fmt::format("My songs: {} cannot be read whole ({}); {} of its songs are shown",
+                                       file.string(), list.problem, list.entries.size()));
     return list;
 }
 
 std::vector<Entry> read_list(const std::filesystem::path& dir) { return read_list_file(dir).entries; }
 
+std::string list_text(const std::vector<Entry>& list) {
+    nlohmann::ordered_json j = list;
+    return engine::json::dump(j) + "\n";
+}
+
 bool write_list(const std::filesystem::path& dir, const std::vector<Entry>& list, std::string& error) {
     const std::filesystem::path file = dir / k_list_file;
     // Our own temporary file: another writer's never meets ours.
     const std::filesystem::path temp = dir / fmt::format("{}.{}.tmp", k_list_file, ::getpid());
-    nlohmann::ordered_json j = list;
-    if (!write_file(temp, engine::json::dump(j) + "\n", error)) {
+    if (!write_file(temp, list_text(list), error)) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         return false;

@@ -69,6 +69,10 @@ struct List {
     std::string problem;   // why entries were left out, or the file could not be read; empty when all is well
 };
 
+// The list from the text of its file.
+List parse_list(std::string_view text);
+// The text of the list's file.
+std::string list_text(const std::vector<Entry>& list);
 // The list in `dir` (empty when there is none), with one log line for what cannot be read.
 List read_list_file(const std::filesystem::path& dir);
 // Its entries only.
