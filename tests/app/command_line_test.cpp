@@ -94,6 +94,32 @@ TEST(CommandLine, PlainDecimalsWithinTheContentAreTaken) {
     EXPECT_EQ(test_files::read_file(summary), "an earlier summary") << "checked, not cut short";
 }
 
+// One parser reading many command lines (as the fuzzer does) gives each the options of its own alone.
+TEST(CommandLine, AParserReadingAgainForgetsTheCommandLineBefore) {
+    CommandLine parser;
+    auto read = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "tumbleroo");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        int exit_code = 0;
+        return parser.read(static_cast<int>(argv.size()), argv.data(), exit_code);
+    };
+    const auto first = read({"--headless", "--song", "3", "--ads", "off", "--java", "simulated", "--title", "T"});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->headless);
+    EXPECT_EQ(first->song, 3);
+    EXPECT_FALSE(first->ads);
+    EXPECT_FALSE(read({"--song", "x"}));
+    const auto second = read({"--autoplay"});
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->headless);
+    EXPECT_TRUE(second->autoplay);
+    EXPECT_EQ(second->song, 0);
+    EXPECT_TRUE(second->ads);
+    EXPECT_EQ(second->java, AppOptions{}.java);
+    EXPECT_FALSE(second->title);
+}
+
 // The real program: a final save that fails is one error line and a non-zero exit.
 TEST(CommandLine, AFailedFinalSaveExitsNonZeroAfterOneErrorLine) {
     test_files::ScratchDir dir;
