@@ -40,6 +40,9 @@ struct ImportTest : ::testing::Test {
         options.headless = options.autoplay = true;
         options.song = song;
         options.data_dir = dir.string();
+        // The import is under test, not the services library: the simulated one keeps the run off the Java
+        // VM, whose own locks ThreadSanitizer cannot see.
+        options.java = JavaChoice::Simulated;
         return run_autoplay_headless(options);
     }
     std::vector<fs::path> files() const {

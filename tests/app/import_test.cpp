@@ -74,6 +74,7 @@ TEST_F(ImportTest, ProgressIsKeptByTheAudioAndTheStoredRecordKeepsItsForm) {
     options.miss = 3;
     options.decline = true;
     options.data_dir = dir.string();
+    options.java = JavaChoice::Simulated;
     ASSERT_TRUE(run_autoplay_headless(options).reached_results);
     engine::Prefs again(dir);
     const auto kept = nlohmann::json::parse(again.get_string(my_songs::k_progress_key));
