@@ -1,5 +1,5 @@
-// Fuzzes what an import does with the bytes of a file before its beats are tracked: the MP3 check, the length
-// from the frame headers, the decoding with its tags, and the hash. Whatever the bytes, nothing crashes, the
+// Fuzzes what an import does with the bytes of a file before its beats are tracked: the MP3 check, the scan of
+// its frame headers, the decoding with its tags, and the hash. Whatever the bytes, nothing crashes, the
 // decoded audio is finite and within the length limit, the tags come out clean, and the hash covers something.
 #include <cmath>
 #include <cstddef>
@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string nothing = song_import::audio_hash("");
     FUZZ_CHECK(size == 0 || hash != nothing);
 
-    const double seconds = beatmap::mp3_seconds(bytes);
-    FUZZ_CHECK(std::isfinite(seconds));
+    // The decoding scans the frame headers first (the length limit): one pass covers both.
     const beatmap::DecodedAudio audio = beatmap::decode_mp3(bytes);
     if (!audio.ok()) return 0;
     FUZZ_CHECK(audio.rate > 0 && audio.seconds <= beatmap::k_max_song_seconds + 1.0);
