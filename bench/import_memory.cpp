@@ -55,10 +55,12 @@ fs::path with_picture(const fs::path& source, const fs::path& target, std::size_
     return target;
 }
 
-// The peak resident memory in MB of the program importing `file`, and its exit code.
+// The peak resident memory in MB of the program importing `file`, and its exit code. TUMBLEROO_PROGRAM names
+// another build of the program to measure (an earlier one, to compare).
 std::pair<double, int> import_peak(const fs::path& file, const fs::path& data) {
     const char* override_program = std::getenv("TUMBLEROO_PROGRAM");
-    const std::string program = override_program ? override_program : std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
+    const std::string program =
+        override_program ? override_program : std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
     std::vector<std::string> args{program, "--import", file.string(), "--data-dir", data.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -176,7 +176,8 @@ std::string check_against_content(const AppOptions& o) {
     std::string file;
     if (o.song >= my_songs::k_first_song) {
         const std::vector<my_songs::Entry> own = my_songs::read_list(own_folder);
-        const auto it = std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == o.song; });
+        const auto it =
+            std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == o.song; });
         if (it == own.end()) {
             std::string numbers;
             for (std::size_t i = 0; i < own.size() && i < 20; ++i)

@@ -150,8 +150,11 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
         out.error = "the song is longer than the longest one decoded";
         return out;
     }
-    const auto max_samples = static_cast<std::size_t>(k_max_song_seconds * static_cast<double>(out_rate)) + block.size();
-    if (known > 0.0) out.samples.reserve(std::min(max_samples, static_cast<std::size_t>(known * out_rate) + block.size()));
+    const auto samples_of = [&](double seconds) {
+        return static_cast<std::size_t>(seconds * static_cast<double>(out_rate)) + block.size();
+    };
+    const std::size_t max_samples = samples_of(k_max_song_seconds);
+    if (known > 0.0) out.samples.reserve(std::min(max_samples, samples_of(known)));
     long rate = 0;
     std::size_t fed = 0;
     bool broken = false;

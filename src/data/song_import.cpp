@@ -189,13 +189,13 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
     const my_songs::ListLock lock(songs_folder);
     if (!lock.held())
         return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
-                                   songs_folder.parent_path().string(), lock.error()));
+                                   engine::text::escaped(songs_folder.parent_path().string()), lock.error()));
     my_songs::remove_leftovers(songs_folder);
     my_songs::List list = my_songs::read_list_file(songs_folder);
     if (!list.readable)
         return refused(fmt::format("Cannot import \"{}\": the list of your songs in {} cannot be read ({}); it is "
                                    "left as it is.",
-                                   shown, songs_folder.string(), list.problem));
+                                   shown, engine::text::escaped(songs_folder.string()), list.problem));
     // A listed song whose files were taken away keeps its number and gets its files again.
     std::optional<std::size_t> repair;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
@@ -231,7 +231,7 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
     std::filesystem::create_directories(songs_folder, ec);
     if (ec)
         return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
-                                   songs_folder.parent_path().string(), ec.message()));
+                                   engine::text::escaped(songs_folder.parent_path().string()), ec.message()));
     std::string error;
     Staging staging(songs_folder);
     const bool written = staging.add(entry.Nameid + ".mp3", bytes, error) &&

@@ -121,7 +121,8 @@ TEST_F(ImportTest, WhatTheProgramPrintsHoldsNoControlCharacters) {
         const std::string text = read_file(dir / name);
         for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
     }
-    EXPECT_NE(read_file(dir / "err.txt").find("\\x1b[31mred\\x07.mp3"), std::string::npos) << read_file(dir / "err.txt");
+    const std::string err = read_file(dir / "err.txt");
+    EXPECT_NE(err.find("\\x1b[31mred\\x07.mp3"), std::string::npos) << err;
     const auto line = nlohmann::json::parse(read_file(dir / "out.txt"));
     EXPECT_EQ(line["title"], "[2JTitle!");
 }
@@ -314,10 +315,10 @@ TEST_F(ImportTest, ErrorLinesSayWhy) {
 // The real program on a data folder with no room left (a small tmpfs in a mount namespace of its own).
 TEST_F(ImportTest, AFullDiskSaysSoAndAddsNothing) {
     fs::create_directories(dir / "data");
-    const std::string script = "mount -t tmpfs -o size=64k none '" + (dir / "data").string() + "' || exit 99; '" +
-                               k_program + "' --import '" + (k_eval / "ballad70.mp3").string() + "' --data-dir '" +
-                               (dir / "data").string() + "'; echo exit=$?; ls -A '" + (dir / "data" / "songs").string() +
-                               "'";
+    const std::string data = (dir / "data").string();
+    const std::string script = "mount -t tmpfs -o size=64k none '" + data + "' || exit 99; '" + k_program +
+                               "' --import '" + (k_eval / "ballad70.mp3").string() + "' --data-dir '" + data +
+                               "'; echo exit=$?; ls -A '" + data + "/songs'";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::freopen((dir / "err.txt").c_str(), "w", stderr);
