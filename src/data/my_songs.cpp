@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "data/json_shape.h"
 #include "engine/io/log.h"
 #include "engine/io/plain_text.h"
 #include "engine/io/prefs.h"
@@ -102,14 +103,20 @@ List parse_list(std::string_view text) {
     // Every entry that can be read is kept; the others are reported once, by their place in the file.
     std::size_t left_out = 0;
     std::unordered_set<int> numbers;
+    // Types are checked before reading: a number read as an int must be a whole one within range.
+    static const nlohmann::json shape = Entry{};
     int highest = k_first_song - 1;
     for (std::size_t i = 0; i < tree->size(); ++i) {
         std::string why;
         Entry e;
-        try {
-            e = (*tree)[i].get<Entry>();
-        } catch (const nlohmann::json::exception& ex) {
-            why = ex.what();
+        if (!json_shape::matches(shape, (*tree)[i], &why)) {
+            if (why.empty()) why = "not an entry";
+        } else {
+            try {
+                e = (*tree)[i].get<Entry>();
+            } catch (const nlohmann::json::exception& ex) {
+                why = ex.what();
+            }
         }
         if (why.empty() && e.song == 0) e.song = k_first_song + static_cast<int>(std::min<std::size_t>(i, k_last_song));
         if (why.empty() && !is_plain_name(e.Nameid))

@@ -147,6 +147,9 @@ TEST_F(ImportTest, AListReadInPartKeepsItsSongsTheirNumbersAndACopyOfItself) {
         {"numbers stored", R"([{"hash":"a","Nameid":"song_a","song":1005},{"hash":"x","song":"x"}])", {1005}, 1006},
         {"a number given twice", R"([{"hash":"a","Nameid":"a","song":1001},{"hash":"b","Nameid":"b","song":1001}])",
          {1001}, 1002},
+        {"numbers that are no int", "[" + a + R"(,{"hash":"b","Nameid":"b","song":1e39},{"hash":"c","Nameid":"c",)" +
+                                        R"("beats":2.5},{"hash":"d","Nameid":"d","song":99999999999})" + "]",
+         {1000}, 1004},
         {"not JSON at all", "[{\"hash\":", {}, 1000},
         {"not a list", R"({"hash":"a"})", {}, 1000},
     };
