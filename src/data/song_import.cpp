@@ -91,7 +91,8 @@ std::string audio_hash(const std::string& bytes) {
     if (end >= 128 && bytes.compare(end - 128, 3, "TAG") == 0) end -= 128;  // ID3v1 at the back
     // ID3v2 at the front: "ID3", version, flags, then a 28-bit size in four 7-bit bytes (+10 header, +10 footer).
     // A size that is not four 7-bit bytes, or that leaves nothing after the tag, is not believed: then the
-    // whole file is hashed, so songs that share a broken header never pass for one another.
+    // whole file is hashed, so songs that share a broken header never pass for one another. The hash never
+    // covers nothing.
     if (end >= 10 && bytes.compare(0, 3, "ID3") == 0) {
         const auto b = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i])); };
         const std::size_t size = (b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9);
@@ -100,6 +101,7 @@ std::string audio_hash(const std::string& bytes) {
         const std::size_t audio = 10 + size + (footer ? 10 : 0);
         if (seven_bit && audio < end) begin = audio;
     }
+    if (begin >= end) begin = 0, end = bytes.size();  // nothing but tags: they are all there is to tell apart
     // FNV-1a, 64 bits: stable everywhere, and enough to tell one player's songs apart.
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (std::size_t i = begin; i < end; ++i) {

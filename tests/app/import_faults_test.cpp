@@ -284,6 +284,7 @@ TEST_F(ImportTest, SongsSharingABrokenTagHeaderAreTwoSongs) {
         {"a tag bigger than the file", std::string("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10) + audio},
         {"a size that is not four 7-bit bytes", broken + audio},
         {"only a tag header", broken},
+        {"only an ID3v1 tag", "TAG" + std::string(125, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
