@@ -18,6 +18,11 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
     return n;
 }
 
+// A byte that is no part of a whole UTF-8 sequence.
+bool is_invalid(std::string_view sequence) {
+    return sequence.size() == 1 && static_cast<unsigned char>(sequence[0]) >= 0x80;
+}
+
 bool is_control(std::string_view sequence) {
     const auto c = static_cast<unsigned char>(sequence[0]);
     if (sequence.size() == 1) return c < 0x20 || c == 0x7F;
@@ -41,7 +46,8 @@ std::string without_controls(std::string_view text, std::size_t max_chars) {
         const std::string_view sequence = text.substr(i, n);
         i += n;
         if (is_control(sequence)) continue;
-        out += sequence;
+        // Replaced, not kept: kept, the bytes around a dropped control could join into a control of their own.
+        out += is_invalid(sequence) ? std::string_view("\xEF\xBF\xBD") : sequence;
         ++chars;
     }
     return out;
@@ -53,7 +59,7 @@ std::string escaped(std::string_view text) {
         const std::size_t n = sequence_length(text, i);
         const std::string_view sequence = text.substr(i, n);
         i += n;
-        if (is_control(sequence) || sequence == "\\") {
+        if (is_control(sequence) || is_invalid(sequence) || sequence == "\\") {
             for (unsigned char c : sequence) out += fmt::format("\\x{:02x}", c);
         } else {
             out += sequence;

@@ -12,10 +12,11 @@ namespace engine::text {
 std::string_view utf8_prefix(std::string_view text, std::size_t max_chars);
 
 // `text` without control characters (C0 including NUL, tab and newlines, DEL, and the C1 range U+0080..U+009F),
-// cut to `max_chars` characters.
+// bytes that are not UTF-8 replaced by U+FFFD, cut to `max_chars` characters.
 std::string without_controls(std::string_view text, std::size_t max_chars);
 
-// `text` as it may be written to a terminal: control bytes (and the backslash) become \xNN escapes.
+// `text` as it may be written to a terminal: control characters, bytes that are not UTF-8 (and the backslash)
+// become \xNN escapes.
 std::string escaped(std::string_view text);
 
 }  // namespace engine::text

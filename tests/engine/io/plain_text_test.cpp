@@ -22,7 +22,9 @@ TEST(PlainText, ControlsAreDroppedAndTheLengthIsCutBetweenCharacters) {
         {"DEL and C1 controls", "x\x7f" "y\xc2\x9b" "z\xc2\xa0", 200, "xyz\xc2\xa0"},
         {"cut counts characters", "\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9"},
         {"cut never splits a sequence", "ab\xe2\x82\xac", 3, "ab\xe2\x82\xac"},
-        {"invalid bytes count one each", "\xff\xfe" "abc", 3, "\xff\xfe" "a"},
+        {"invalid bytes are replaced, one character each", "\xff\xfe" "abc", 3, "\xef\xbf\xbd\xef\xbf\xbd" "a"},
+        // Kept, C2 and 85 would join into U+0085 once the control between them is gone.
+        {"no control is made of what is left", "\xc2\x01\x85", 10, "\xef\xbf\xbd\xef\xbf\xbd"},
         {"controls do not count", "\x1b\x1b\x1bxy", 1, "x"},
     };
     for (const Case& c : cases) {
@@ -42,6 +44,7 @@ TEST(PlainText, APrefixOfAMillionCharactersIsCutWithoutSplitting) {
 TEST(PlainText, EscapedTextHasNoControlBytesLeft) {
     EXPECT_EQ(engine::text::escaped("\x1b[2Jsong\\1.mp3\n"), "\\x1b[2Jsong\\x5c1.mp3\\x0a");
     EXPECT_EQ(engine::text::escaped("caf\xc3\xa9"), "caf\xc3\xa9");
+    EXPECT_EQ(engine::text::escaped("\x9b" "2J"), "\\x9b2J");  // a lone byte some terminals take for CSI
 }
 
 }  // namespace
