@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     int exit_code = 0;
-    const auto options = read_command_line(static_cast<int>(argv.size()), argv.data(), exit_code);
+    // One parser for every input: building CLI11's twenty options cost more than most parses.
+    static CommandLine parser;
+    const auto options = parser.read(static_cast<int>(argv.size()), argv.data(), exit_code);
     if (options) {
         FUZZ_CHECK(options->song >= 0);
         FUZZ_CHECK(!options->miss || *options->miss >= 0);

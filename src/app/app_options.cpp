@@ -1,6 +1,7 @@
 // Command-line parsing with CLI11, and the checks of what the command line asks against the game's content.
 #include "app/app_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -69,9 +70,15 @@ bool can_write(const std::string& path, std::string& reason) {
 
 }  // namespace
 
-std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_code) {
-    AppOptions o;
+// The parser is built once: its options write into `o` and the choice strings, reset before each parse.
+struct CommandLine::Parser {
     CLI::App cli{"Tumbleroo: a ball hops along a track of tiles, one per beat of the song."};
+    AppOptions o;
+    std::string ads, java, services, vsync;
+    Parser();
+};
+
+CommandLine::Parser::Parser() {
     cli.add_flag("--headless", o.headless, "no window and no sound card: fixed time step, virtual audio clock");
     cli.add_flag("--autoplay", o.autoplay, "the built-in autoplayer plays through touch input");
     cli.add_option_function<std::string>(
@@ -92,14 +99,11 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
     cli.add_option_function<std::string>(
         "--fps", [&](const std::string& s) { o.fps = decimal_number("--fps", s, 5.0f, 1000.0f); },
         "frames per second of the headless clock");
-    std::string ads = "on";
     cli.add_option("--ads", ads, "on: simulated ads; off: no video is ready, every interstitial fails")
         ->check(CLI::IsMember({"on", "off"}));
-    std::string java;
     cli.add_option("--java", java, "jni: the services library in the real Java VM (the default when it starts); "
                                    "simulated: the simulated one")
         ->check(CLI::IsMember({"jni", "simulated"}));
-    std::string services = "on";
     cli.add_option("--services", services, "on: the simulated services library answers; silent: it never does")
         ->check(CLI::IsMember({"on", "silent"}));
     cli.add_option_function<std::string>("--screenshot", [&](const std::string& f) { o.screenshot = f; },
@@ -120,9 +124,25 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
                                          "with --import: the song's title (default: its tags, then the file name)");
     cli.add_option_function<std::string>("--artist", [&](const std::string& a) { o.artist = a; },
                                          "with --import: the song's artist (default: its tags)");
-    std::string vsync = "on";
     cli.add_option("--vsync", vsync, "on: the window presents at the display's rate where it can; off: at the game's target rate")
         ->check(CLI::IsMember({"on", "off"}));
+}
+
+CommandLine::CommandLine() : m_parser(std::make_unique<Parser>()) {}
+CommandLine::~CommandLine() = default;
+
+std::optional<AppOptions> CommandLine::read(int argc, char** argv, int& exit_code) {
+    Parser& p = *m_parser;
+    p.o = AppOptions{};
+    p.ads = p.services = p.vsync = "on";
+    p.java.clear();
+    p.cli.clear();
+    CLI::App& cli = p.cli;
+    AppOptions& o = p.o;
+    const std::string& ads = p.ads;
+    const std::string& java = p.java;
+    const std::string& services = p.services;
+    const std::string& vsync = p.vsync;
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -135,6 +155,10 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
     o.services_answer = services == "on";
     o.vsync = vsync == "on";
     return o;
+}
+
+std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_code) {
+    return CommandLine().read(argc, argv, exit_code);
 }
 
 std::string check_against_content(const AppOptions& o) {
@@ -152,13 +176,18 @@ std::string check_against_content(const AppOptions& o) {
     std::string file;
     if (o.song >= my_songs::k_first_song) {
         const std::vector<my_songs::Entry> own = my_songs::read_list(own_folder);
-        const auto k = static_cast<std::size_t>(o.song - my_songs::k_first_song);
-        if (k >= own.size())
-            return fmt::format("--song: {} of your own songs are imported ({} to {}); there is no song {}", own.size(),
-                               my_songs::k_first_song, my_songs::k_first_song + static_cast<long>(own.size()) - 1,
-                               o.song);
+        const auto it =
+            std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == o.song; });
+        if (it == own.end()) {
+            std::string numbers;
+            for (std::size_t i = 0; i < own.size() && i < 20; ++i)
+                numbers += (i == 0 ? "" : ", ") + std::to_string(own[i].song);
+            if (own.size() > 20) numbers += ", ...";
+            return fmt::format("--song: {} of your own songs are imported{}; there is no song {}", own.size(),
+                               own.empty() ? "" : " (" + numbers + ")", o.song);
+        }
         if (!o.miss && !o.screenshot) return {};
-        file = (own_folder / (own[k].Nameid + ".txt")).string();
+        file = (own_folder / (it->Nameid + ".txt")).string();
     } else {
         if (o.song < 0 || static_cast<std::size_t>(o.song) >= songs.size())
             return fmt::format("--song: the catalogue has {} songs (0 to {}); there is no song {}", songs.size(),

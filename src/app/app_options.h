@@ -1,6 +1,7 @@
 // The command line of the game.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,18 @@ std::optional<AppOptions> parse_options(int argc, char** argv, int& exit_code);
 
 // The syntax alone: numbers are plain decimal and finite, within their ranges.
 std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_code);
+
+// The same with the parser built once, for reading many command lines (the fuzzer).
+class CommandLine {
+public:
+    CommandLine();
+    ~CommandLine();
+    std::optional<AppOptions> read(int argc, char** argv, int& exit_code);
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> m_parser;
+};
 
 // Empty when the game can honour the options; else one line saying why not: a song outside the catalogue, a
 // song whose beat map does not load (for --miss and --at), a miss beyond the song's tiles, a screenshot time

@@ -8,6 +8,7 @@
 
 #include "data/my_songs.h"
 #include "data/song_import.h"
+#include "engine/io/plain_text.h"
 #include "engine/platform/paths.h"
 
 int run_import(const AppOptions& options) {
@@ -16,7 +17,7 @@ int run_import(const AppOptions& options) {
     request.file = *options.import_file;
     request.title = options.title;
     request.artist = options.artist;
-    const std::string name = request.file.filename().string();
+    const std::string name = engine::text::escaped(request.file.filename().string());
     const bool terminal = isatty(fileno(stderr)) != 0;
     int shown = -1;
     auto progress = [&](double share) {

@@ -56,24 +56,63 @@ void read_tags(mpg123_handle* h, DecodedAudio& out) {
     }
 }
 
-// The file's own sample rate, from the first frame the decoder finds.
-long probe_rate(std::span<const std::uint8_t> bytes) {
-    Handle h = open_feed(0);
-    if (!h) return 0;
-    mpg123_feed(h.get(), bytes.data(), bytes.size());
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    off_t frame = 0;
-    unsigned char* audio = nullptr;
-    std::size_t done = 0;
-    // Decoding one frame is the sure way through any tags in front of the first frame.
-    int r = mpg123_decode_frame(h.get(), &frame, &audio, &done);
-    if (r != MPG123_NEW_FORMAT && r != MPG123_OK) return 0;
-    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK) return 0;
-    return rate;
+// The bytes as a seekable stream for the decoder's own reader, so it can scan every frame header.
+struct MemoryStream {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+mpg123_ssize_t read_memory(void* handle, void* buffer, std::size_t n) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    n = std::min(n, s->bytes.size() - s->at);
+    std::copy_n(s->bytes.data() + s->at, n, static_cast<std::uint8_t*>(buffer));
+    s->at += n;
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t seek_memory(void* handle, off_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(s->at)
+                                                                   : static_cast<off_t>(s->bytes.size());
+    const off_t to = base + offset;
+    if (to < 0 || to > static_cast<off_t>(s->bytes.size())) return -1;
+    s->at = static_cast<std::size_t>(to);
+    return to;
 }
 
 }  // namespace
+
+namespace {
+
+struct Scan {
+    long rate = 0;         // the file's own sample rate, from the first frame the decoder finds; 0 without one
+    double seconds = -1.0; // from every frame header; negative when unknown
+};
+
+// One pass over the frame headers (no decoding): the rate and the length.
+Scan scan(std::span<const std::uint8_t> bytes) {
+    Scan out;
+    int err = MPG123_OK;
+    Handle h(mpg123_new(nullptr, &err));
+    if (!h) return out;
+    mpg123_param(h.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+    MemoryStream stream{bytes};
+    if (mpg123_replace_reader_handle(h.get(), read_memory, seek_memory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h.get(), &stream) != MPG123_OK)
+        return out;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) return out;
+    out.rate = rate;
+    if (mpg123_scan(h.get()) != MPG123_OK) return out;
+    const off_t samples = mpg123_length(h.get());
+    if (samples >= 0) out.seconds = static_cast<double>(samples) / static_cast<double>(rate);
+    return out;
+}
+
+}  // namespace
+
+double mp3_seconds(std::span<const std::uint8_t> bytes) { return scan(bytes).seconds; }
 
 bool looks_like_mp3(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 10 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
@@ -90,7 +129,8 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
         out.error = "not an MP3 file";
         return out;
     }
-    const long file_rate = probe_rate(bytes);
+    const Scan found = scan(bytes);
+    const long file_rate = found.rate;
     if (file_rate <= 0) {
         out.error = "no MPEG audio frame found";
         return out;
@@ -103,6 +143,18 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
     // Fed in slices so the caller hears how far the decoding is.
     constexpr std::size_t k_slice = 256 * 1024;
     std::vector<float> block(16384);
+    // The whole song in one allocation where its length is known: no doubling on the way.
+    const long out_rate = file_rate > 24000 ? file_rate / 2 : file_rate;
+    const double known = found.seconds;
+    if (known > k_max_song_seconds) {
+        out.error = "the song is longer than the longest one decoded";
+        return out;
+    }
+    const auto samples_of = [&](double seconds) {
+        return static_cast<std::size_t>(seconds * static_cast<double>(out_rate)) + block.size();
+    };
+    const std::size_t max_samples = samples_of(k_max_song_seconds);
+    if (known > 0.0) out.samples.reserve(std::min(max_samples, samples_of(known)));
     long rate = 0;
     std::size_t fed = 0;
     bool broken = false;
@@ -114,6 +166,11 @@ DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function
             std::size_t done = 0;
             const int r = mpg123_read(h.get(), block.data(), block.size() * sizeof(float), &done);
             out.samples.insert(out.samples.end(), block.data(), block.data() + done / sizeof(float));
+            if (out.samples.size() > max_samples) {
+                out.error = "the song is longer than the longest one decoded";
+                out.samples = {};
+                return out;
+            }
             if (r == MPG123_NEW_FORMAT) {
                 int channels = 0, encoding = 0;
                 mpg123_getformat(h.get(), &rate, &channels, &encoding);

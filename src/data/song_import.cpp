@@ -2,42 +2,37 @@
 #include "data/song_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include "beatmap/audio_decode.h"
 #include "beatmap/beat_map_maker.h"
 #include "data/my_songs.h"
 #include "engine/io/json.h"
+#include "engine/io/log.h"
+#include "engine/io/plain_text.h"
 
 namespace song_import {
 namespace {
 
-// Files larger than this are not songs anyone hops through (an hour at 320 kbit/s is 144 MB).
-constexpr std::uintmax_t k_max_bytes = 200ull * 1024 * 1024;
+// Files larger than this are not songs of a length we import (twenty minutes at 320 kbit/s is 48 MB); it also
+// bounds the memory of an import, which holds the file while it decodes it.
+constexpr std::uintmax_t k_max_bytes = 64ull * 1024 * 1024;
 
 Result refused(std::string message) {
     Result r;
     r.message = std::move(message);
     return r;
-}
-
-bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 // Files written under temporary names, renamed into place together, or all removed.
@@ -53,7 +48,7 @@ public:
     bool add(const std::string& name, std::string_view bytes, std::string& error) {
         const std::filesystem::path temp = m_folder / ("." + name + ".importing");
         m_files.emplace_back(temp, m_folder / name);
-        return write_file(temp, bytes, error);
+        return my_songs::write_file(temp, bytes, error);
     }
     bool place(std::string& error) {
         for (const auto& [temp, final_name] : m_files) {
@@ -77,10 +72,10 @@ private:
     bool m_kept = false;
 };
 
-Result describe(const my_songs::Entry& e, int index, Outcome outcome) {
+Result describe(const my_songs::Entry& e, Outcome outcome) {
     Result r;
     r.outcome = outcome;
-    r.song = my_songs::k_first_song + index;
+    r.song = e.song;
     r.nameid = e.Nameid;
     r.title = e.title;
     r.beats = e.beats;
@@ -93,14 +88,20 @@ Result describe(const my_songs::Entry& e, int index, Outcome outcome) {
 
 std::string audio_hash(const std::string& bytes) {
     std::size_t begin = 0, end = bytes.size();
+    if (end >= 128 && bytes.compare(end - 128, 3, "TAG") == 0) end -= 128;  // ID3v1 at the back
     // ID3v2 at the front: "ID3", version, flags, then a 28-bit size in four 7-bit bytes (+10 header, +10 footer).
+    // A size that is not four 7-bit bytes, or that leaves nothing after the tag, is not believed: then the
+    // whole file is hashed, so songs that share a broken header never pass for one another. The hash never
+    // covers nothing.
     if (end >= 10 && bytes.compare(0, 3, "ID3") == 0) {
         const auto b = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i])); };
         const std::size_t size = (b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9);
         const bool footer = (b(5) & 0x10) != 0;
-        begin = std::min(end, 10 + size + (footer ? 10 : 0));
+        const bool seven_bit = ((b(6) | b(7) | b(8) | b(9)) & 0x80) == 0;
+        const std::size_t audio = 10 + size + (footer ? 10 : 0);
+        if (seven_bit && audio < end) begin = audio;
     }
-    if (end - begin >= 128 && bytes.compare(end - 128, 3, "TAG") == 0) end -= 128;  // ID3v1 at the back
+    if (begin >= end) begin = 0, end = bytes.size();  // nothing but tags: they are all there is to tell apart
     // FNV-1a, 64 bits: stable everywhere, and enough to tell one player's songs apart.
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (std::size_t i = begin; i < end; ++i) {
@@ -121,73 +122,144 @@ std::string Result::json_line() const {
     return engine::json::dump(j);
 }
 
+namespace {
+
+// The reason a file cannot be imported before it is read, or empty when it is a plain file.
+std::string file_problem(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return "there is no such file";
+    if (ec) return ec.message();
+    if (status.type() == std::filesystem::file_type::directory) return "it is a folder, not a file";
+    if (status.type() != std::filesystem::file_type::regular) return "it is not a plain file";
+    return {};
+}
+
+// Reads the whole file (one buffer of its size); false with the reason when it cannot.
+bool read_bytes(const std::filesystem::path& file, std::uintmax_t size, std::string& bytes, std::string& reason) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return true;
+}
+
+}  // namespace
+
 Result import_file(const Request& request, const std::filesystem::path& songs_folder,
                    const std::function<void(double)>& progress) {
-    const std::string shown = request.file.filename().string();
+    // Names from outside are printed: their control characters are shown as escapes, never sent.
+    const std::string shown = engine::text::escaped(request.file.filename().string());
+    if (const std::string problem = file_problem(request.file); !problem.empty())
+        return refused(fmt::format("Cannot import \"{}\": {}.", engine::text::escaped(request.file.string()),
+                                   problem));
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(request.file, ec))
-        return refused(fmt::format("Cannot import \"{}\": there is no such file.", request.file.string()));
     const std::uintmax_t size = std::filesystem::file_size(request.file, ec);
     if (ec || size > k_max_bytes)
-        return refused(fmt::format("Cannot import \"{}\": {}.", shown, ec ? ec.message() : "the file is too large"));
-    std::string bytes;
-    {
-        std::ifstream in(request.file, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (!in && !in.eof()) return refused(fmt::format("Cannot import \"{}\": the file cannot be read.", shown));
-        bytes = buffer.str();
-    }
+        return refused(fmt::format("Cannot import \"{}\": {}.", shown,
+                                   ec ? ec.message()
+                                      : fmt::format("the file is larger than {} MB", k_max_bytes / (1024 * 1024))));
+    std::string bytes, reason;
+    if (!read_bytes(request.file, size, bytes, reason))
+        return refused(fmt::format("Cannot import \"{}\": the file cannot be read ({}).", shown, reason));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // The length from the frame headers, before a single sample is decoded: memory is bounded by the limit.
+    if (const double seconds = beatmap::mp3_seconds(std::span(data, bytes.size()));
+        seconds > beatmap::k_max_song_seconds)
+        return refused(fmt::format("Cannot import \"{}\": the song is {:.0f} minutes long, and songs of up to {:.0f} "
+                                   "minutes can be imported.",
+                                   shown, seconds / 60.0, beatmap::k_max_song_seconds / 60.0));
 
     const std::string hash = audio_hash(bytes);
-    std::vector<my_songs::Entry> list = my_songs::read_list(songs_folder);
+    // From reading the list to writing it, this import alone works in the songs folder (in any process).
+    const my_songs::ListLock lock(songs_folder);
+    if (!lock.held())
+        return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
+                                   engine::text::escaped(songs_folder.parent_path().string()), lock.error()));
+    my_songs::remove_leftovers(songs_folder);
+    my_songs::List list = my_songs::read_list_file(songs_folder);
+    if (!list.readable)
+        return refused(fmt::format("Cannot import \"{}\": the list of your songs in {} cannot be read ({}); it is "
+                                   "left as it is.",
+                                   shown, engine::text::escaped(songs_folder.string()), list.problem));
     // A listed song whose files were taken away keeps its number and gets its files again.
     std::optional<std::size_t> repair;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].hash != hash) continue;
-        if (!std::filesystem::exists(songs_folder / (list[i].Nameid + ".mp3"), ec) ||
-            !std::filesystem::exists(songs_folder / (list[i].Nameid + ".txt"), ec)) {
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        const my_songs::Entry& e = list.entries[i];
+        if (e.hash != hash) continue;
+        if (!std::filesystem::exists(songs_folder / (e.Nameid + ".mp3"), ec) ||
+            !std::filesystem::exists(songs_folder / (e.Nameid + ".txt"), ec)) {
             repair = i;
             break;
         }
-        Result r = describe(list[i], static_cast<int>(i), Outcome::AlreadyImported);
-        r.message = fmt::format("\"{}\" is already imported as \"{}\": play it as song {}.", shown, list[i].title,
-                                r.song);
+        Result r = describe(e, Outcome::AlreadyImported);
+        r.message = fmt::format("\"{}\" is already imported as \"{}\": play it as song {}.", shown, e.title, r.song);
         return r;
     }
 
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const beatmap::MadeBeatMap made = beatmap::make_beat_map(std::span(data, bytes.size()), progress);
     if (!made.ok()) return refused(fmt::format("Cannot import \"{}\": {}", shown, made.message));
 
     my_songs::Entry entry;
     entry.hash = hash;
     entry.Nameid = "my_" + hash;
-    entry.title = request.title.value_or(made.title.empty() ? request.file.stem().string() : made.title);
-    entry.artist = request.artist.value_or(made.artist);
+    entry.song = repair ? list.entries[*repair].song : list.next_song;
+    // The first of the given title, the tag and the file name that has something left once cleaned.
+    for (const std::string& title : {request.title.value_or(""), made.title, request.file.stem().string()})
+        if (entry.title.empty()) entry.title = my_songs::clean_label(title);
+    if (entry.title.empty()) entry.title = fmt::format("Song {}", entry.song);
+    entry.artist = my_songs::clean_label(request.artist.value_or(""));
+    if (entry.artist.empty()) entry.artist = my_songs::clean_label(made.artist);
     entry.seconds = made.seconds;
     entry.tempo_bpm = made.tempo_bpm;
     entry.beats = static_cast<int>(made.hops.size());
 
     std::filesystem::create_directories(songs_folder, ec);
+    if (ec)
+        return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
+                                   engine::text::escaped(songs_folder.parent_path().string()), ec.message()));
     std::string error;
     Staging staging(songs_folder);
-    const bool written = !ec && staging.add(entry.Nameid + ".mp3", bytes, error) &&
+    const bool written = staging.add(entry.Nameid + ".mp3", bytes, error) &&
                          staging.add(entry.Nameid + ".txt", beatmap::beat_map_text(made.hops), error) &&
                          staging.add(entry.Nameid + ".beats.txt", beatmap::beat_map_text(made.beats), error) &&
                          staging.place(error);
-    const std::size_t index = repair.value_or(list.size());
+    if (!written) return refused(fmt::format("Cannot import \"{}\": {}.", shown, error));
     if (repair) {
-        list[index] = entry;
+        list.entries[*repair] = entry;
     } else {
-        list.push_back(entry);
+        list.entries.push_back(entry);
     }
-    // The list last: until it names the song, the files are strays that the next import of it replaces.
-    if (!written || !my_songs::write_list(songs_folder, list, error))
-        return refused(fmt::format("Cannot import \"{}\": the data folder {} is not writable ({}).", shown,
-                                   songs_folder.parent_path().string(), ec ? ec.message() : error));
+    // What could not be read is kept in a copy before the list is rewritten without it.
+    if (!list.complete && std::filesystem::exists(songs_folder / my_songs::k_list_file, ec)) {
+        const std::filesystem::path kept = my_songs::keep_aside(songs_folder, error);
+        if (kept.empty())
+            return refused(fmt::format("Cannot import \"{}\": the list of your songs cannot be kept aside ({}); it "
+                                       "is left as it is.",
+                                       shown, error));
+        engine::log::warning(fmt::format("My songs: the list as it was is kept as {}", kept.string()));
+    }
+    // The list last: until it names the song, the files are strays that the next import removes or replaces.
+    if (!my_songs::write_list(songs_folder, list.entries, error))
+        return refused(fmt::format("Cannot import \"{}\": {}.", shown, error));
     staging.keep();
-    Result r = describe(entry, static_cast<int>(index), Outcome::Imported);
+    Result r = describe(entry, Outcome::Imported);
     r.message = fmt::format("Imported \"{}\" as song {}: {} hops at {:.0f} bpm.", entry.title, r.song, r.beats,
                             r.tempo_bpm);
     return r;

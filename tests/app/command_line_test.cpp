@@ -53,7 +53,7 @@ TEST(CommandLine, WhatCannotBeHonouredIsRefusedUpFront) {
          "--song: the catalogue has " + std::to_string(songs) + " songs (0 to " + std::to_string(songs - 1) +
              "); there is no song " + std::to_string(songs)},
         {{"--song", "1000", "--data-dir", dir.path().string()},
-         "--song: 0 of your own songs are imported (1000 to 999); there is no song 1000"},
+         "--song: 0 of your own songs are imported; there is no song 1000"},
         {{"--song", "-1"}, "--song: \"-1\" is not a whole decimal number"},
         {{"--song", "0x2"}, "--song: \"0x2\" is not a whole decimal number"},
         {{"--song", "0b10"}, "not a whole decimal number"},
@@ -92,6 +92,32 @@ TEST(CommandLine, PlainDecimalsWithinTheContentAreTaken) {
     test_files::write_file(summary, "an earlier summary");
     ASSERT_TRUE(parse({"--summary", summary}).options);
     EXPECT_EQ(test_files::read_file(summary), "an earlier summary") << "checked, not cut short";
+}
+
+// One parser reading many command lines (as the fuzzer does) gives each the options of its own alone.
+TEST(CommandLine, AParserReadingAgainForgetsTheCommandLineBefore) {
+    CommandLine parser;
+    auto read = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "tumbleroo");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        int exit_code = 0;
+        return parser.read(static_cast<int>(argv.size()), argv.data(), exit_code);
+    };
+    const auto first = read({"--headless", "--song", "3", "--ads", "off", "--java", "simulated", "--title", "T"});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->headless);
+    EXPECT_EQ(first->song, 3);
+    EXPECT_FALSE(first->ads);
+    EXPECT_FALSE(read({"--song", "x"}));
+    const auto second = read({"--autoplay"});
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->headless);
+    EXPECT_TRUE(second->autoplay);
+    EXPECT_EQ(second->song, 0);
+    EXPECT_TRUE(second->ads);
+    EXPECT_EQ(second->java, AppOptions{}.java);
+    EXPECT_FALSE(second->title);
 }
 
 // The real program: a final save that fails is one error line and a non-zero exit.

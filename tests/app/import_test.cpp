@@ -13,43 +13,14 @@
 #include "data/song_import.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
+#include "import_support.h"
 
 namespace {
 
+using import_test::ImportTest;
+using import_test::k_eval;
+using import_test::tagged_copy;
 namespace fs = std::filesystem;
-
-const fs::path k_eval = fs::path(TUMBLEROO_TEST_DATA) / "eval_songs";
-
-struct ImportTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tumbleroo-import-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        engine::log::set_echo(false);
-    }
-    void TearDown() override {
-        engine::log::set_echo(true);
-        fs::remove_all(dir);
-    }
-    fs::path songs() const { return dir / my_songs::k_folder; }
-    song_import::Result import(const fs::path& file) { return song_import::import_file({file, {}, {}}, songs()); }
-    HeadlessRun play(int song) {
-        AppOptions options;
-        options.headless = options.autoplay = true;
-        options.song = song;
-        options.data_dir = dir.string();
-        return run_autoplay_headless(options);
-    }
-    std::vector<fs::path> files() const {
-        std::vector<fs::path> out;
-        if (fs::exists(songs()))
-            for (const auto& f : fs::directory_iterator(songs())) out.push_back(f.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
 
 TEST_F(ImportTest, EveryEvaluationSongImportsAndIsWonInSync) {
     std::ifstream manifest(k_eval / "songs.json");
@@ -103,6 +74,7 @@ TEST_F(ImportTest, ProgressIsKeptByTheAudioAndTheStoredRecordKeepsItsForm) {
     options.miss = 3;
     options.decline = true;
     options.data_dir = dir.string();
+    options.java = JavaChoice::Simulated;
     ASSERT_TRUE(run_autoplay_headless(options).reached_results);
     engine::Prefs again(dir);
     const auto kept = nlohmann::json::parse(again.get_string(my_songs::k_progress_key));
@@ -141,25 +113,6 @@ TEST_F(ImportTest, ASongWhoseFilesWereTakenAwayGetsThemBackUnderItsNumber) {
     EXPECT_EQ(again.song, second.song);
     EXPECT_TRUE(fs::exists(songs() / (second.nameid + ".mp3")));
     EXPECT_EQ(my_songs::read_list(songs()).size(), 2u);
-}
-
-// An ID3v2.3 tag with a title and an artist frame, in front of the MP3 `source`.
-fs::path tagged_copy(const fs::path& source, const fs::path& target, const std::string& title,
-                     const std::string& artist) {
-    auto frame = [](const char* id, const std::string& text) {
-        std::string f(id);
-        const std::size_t size = text.size() + 1;  // the encoding byte, then Latin-1 text
-        f += {char(size >> 24), char(size >> 16), char(size >> 8), char(size), 0, 0, 0};
-        return f + text;
-    };
-    const std::string frames = frame("TIT2", title) + frame("TPE1", artist);
-    const std::size_t n = frames.size();
-    std::string tag = std::string("ID3\x03\x00\x00", 6) + char((n >> 21) & 0x7F) + char((n >> 14) & 0x7F) +
-                      char((n >> 7) & 0x7F) + char(n & 0x7F) + frames;
-    std::ifstream in(source, std::ios::binary);
-    fs::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary) << tag << in.rdbuf();
-    return target;
 }
 
 TEST_F(ImportTest, TitleAndArtistComeFromTheCommandLineThenTheTagsThenTheFileName) {

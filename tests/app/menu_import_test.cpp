@@ -31,6 +31,9 @@ TEST(MenuImport, ADroppedSongShowsItsProgressThenJoinsMySongsAndIsWon) {
     options.headless = options.autoplay = true;
     options.song = my_songs::k_first_song;
     options.data_dir = dir.string();
+    // The import is under test, not the services library: the simulated one keeps the run off the Java VM,
+    // whose own locks ThreadSanitizer cannot see.
+    options.java = JavaChoice::Simulated;
     // No start-up ad (it fails to load at once), so the splash goes straight on to the menu.
     options.ads = false;
     engine::HeadlessBackend hb{engine::HeadlessConfig{}};

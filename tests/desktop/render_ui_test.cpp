@@ -2,6 +2,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/ui_rect.h"
 #include "window_fixture.h"
@@ -115,6 +116,26 @@ TEST_F(RenderUi, HigherSortOrderCanvasDrawsOnTopWhateverTheCreationOrder) {
     const auto* centre = &p.rgba[static_cast<std::size_t>((480 * p.width + 270) * 4)];
     EXPECT_GT(centre[2], 200);
     EXPECT_LT(centre[0], 60);
+}
+
+}  // namespace
+
+namespace {
+
+// A title of a million characters (as an ID3 tag may hold) once froze the window inside SDL_ttf's wrapping:
+// the label draws its start, the frame comes back.
+TEST_F(RenderUi, AMillionCharacterLabelDrawsItsStartAndTheFrameComesBack) {
+    auto* label = canvas->create_child("Title");
+    label->add_component<engine::UiRect>()->place({0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 400.0f});
+    auto* text = label->add_component<engine::Text>();
+    text->set_text(std::string(1'000'000, 'W'));
+    text->font_size = 40.0f;
+    backend->frame();
+    const engine::Picture p = backend->read_canvas();
+    int bright = 0;
+    for (int y = 300; y < 660; ++y)
+        for (int x = 30; x < 510; ++x) bright += brightness(p, x, y) > 200;
+    EXPECT_GT(bright, 500);
 }
 
 }  // namespace

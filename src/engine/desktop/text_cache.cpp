@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/io/plain_text.h"
 
 namespace engine::gl {
 namespace {
@@ -84,10 +85,15 @@ const Texture* TextCache::get(const TextKey& key) {
                                : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white,
+    // SDL_ttf's wrapping takes time that grows faster than the text (a million characters never finish): no
+    // label of ours holds more than this, so longer text is cut rather than handed over.
+    constexpr std::size_t k_max_chars = 1000;
+    const std::string shown(text::utf8_prefix(key.text, k_max_chars));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white,
                                                           static_cast<Uint32>(key.wrap_width > 0 ? key.wrap_width : 0));
     if (!surface) {
-        log::warning(std::string("Text: cannot render \"") + key.text + "\": " + TTF_GetError());
+        log::warning(std::string("Text: cannot render \"") + std::string(text::utf8_prefix(shown, 80)) + "\": " +
+                     TTF_GetError());
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
