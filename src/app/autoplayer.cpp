@@ -97,8 +97,7 @@ void Autoplayer::tap_button(engine::SceneObject* holder, engine::SceneObject* sk
 void Autoplayer::after_frame() {
     ++m_frames;
     observe_scenes_and_menu();
-    if (finished()) return;
-    m_meter.after_frame(m_world);
+    if (!finished()) m_meter.after_frame(m_world);
     if (!m_script.empty()) {
         const TouchStep step = m_script.front();
         m_script.pop_front();
@@ -110,7 +109,8 @@ void Autoplayer::after_frame() {
         }
         return;
     }
-    if (close_ad_card()) return;
+    // A card is closed as a person would close it, also one that comes up after the run (over the menu).
+    if (close_ad_card() || finished()) return;
     if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
     switch (m_phase) {
         case Phase::Splash: return walk_splash();

@@ -1,4 +1,5 @@
 // main(): the command line, the backend, the frame loop.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -100,24 +101,39 @@ std::optional<int> run_window(const AppOptions& options) {
     if (options.autoplay)
         player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
                        java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+    const auto started = std::chrono::steady_clock::now();
     bool summary_printed = false;
+    // Once per run: when the autoplayer is done, or when the run ends before that (the window closed).
+    auto print_summary = [&] {
+        if (!player || summary_printed) return;
+        summary_printed = true;
+        player->set_wall_ms(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        const std::string line = player->summary().to_json();
+        if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
     while (desk.frame()) {
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
-                const std::string line = player->summary().to_json();
-                if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
-                summary_printed = true;
+                print_summary();
+                // Back on the menu: the run is over (a screenshot run goes on to its time).
+                if (!options.screenshot) {
+                    const bool saved = app.quit(desk.world());
+                    return player->reached_results() && saved ? 0 : 1;
+                }
             }
         }
         if (options.screenshot && song_time() >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
             const bool saved = app.quit(desk.world());
+            print_summary();
             return ok && saved ? 0 : 1;
         }
     }
+    print_summary();
     // The window was closed: "app quits" has been raised and the record saved, unless that failed.
     return app.flush() ? 0 : 1;
 }

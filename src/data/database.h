@@ -71,6 +71,7 @@ private:
     void build_new_record();
     void merge_with_catalogues();
     void repair_indexes();
+    void mend_star_total();
     void keep_unreadable_text(const std::string& text, const std::string& reason);
     void save_record();
 

@@ -116,6 +116,7 @@ DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()), m_p
 }
 
 DesktopBackend::~DesktopBackend() {
+    m_world.destroy_all_objects();
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
     if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
     if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);

@@ -46,6 +46,7 @@ HeadlessBackend::HeadlessBackend(HeadlessConfig config)
 }
 
 HeadlessBackend::~HeadlessBackend() {
+    m_world.destroy_all_objects();
     set_asset_loader(nullptr);
     set_rewarded_ads(nullptr);
 }
