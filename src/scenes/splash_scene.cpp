@@ -64,7 +64,10 @@ void build_splash_scene(engine::Scene& scene) {
     privacy->local_scale = {0.9f, 0.9f, 0.9f};
     auto* policy = privacy->add_component<PrivacyPolicy>();
     policy->Policytxt = privacy;
-    privacy->add_component<engine::Button>()->on_click.add(policy, &PrivacyPolicy::Policy);
+    auto* privacy_button = privacy->add_component<engine::Button>();
+    privacy_button->on_click.add(policy, &PrivacyPolicy::Policy);
+    privacy_button->on_pointer_enter.add(policy, &PrivacyPolicy::Enter);
+    privacy_button->on_pointer_exit.add(policy, &PrivacyPolicy::Exit);
 
     SceneObject* popup = nullptr;
     engine::Button* start = build_popup(canvas, popup);

@@ -5,12 +5,14 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 
 #include "app/game_app.h"
 #include "engine/core/scene.h"
 #include "engine/headless/virtual_audio_output.h"
 #include "engine/io/test_files.h"
 #include "engine/simulated/ad_cards.h"
+#include "engine/ui/ui_events.h"
 #include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #include "shell/demo_script.h"
@@ -72,6 +74,40 @@ TEST_F(WindowApp, TheSplashReachesTheMenuAndEscapeOffersTheExitAdThenQuits) {
     backend->key_press(engine::Key::Escape);
     EXPECT_FALSE(backend->frame()) << "no exit ad left: the back key quits in the frame it arrives";
     EXPECT_TRUE(backend->quitting());
+}
+
+// The services take their time, so the splash stays up while the pointer moves over it.
+class WindowSplash : public WindowApp {
+protected:
+    engine::DesktopConfig config() override {
+        auto c = WindowApp::config();
+        c.services.init_seconds = 30.0f;
+        return c;
+    }
+};
+
+void push_mouse_motion(std::uint32_t window, glm::vec2 screen_point, int window_height) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window;
+    e.motion.x = static_cast<int>(screen_point.x);
+    e.motion.y = window_height - static_cast<int>(screen_point.y);
+    SDL_PushEvent(&e);
+}
+
+TEST_F(WindowSplash, ThePrivacyLabelGrowsWhileThePointerIsOverItAndShrinksWhenItLeaves) {
+    app->start(world());
+    backend->run_frames(2);
+    engine::SceneObject* label = world().find_object("Policytxt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f);
+    const glm::vec2 over = engine::UiEvents::screen_center_of(*label);
+    push_mouse_motion(backend->window_id(), over, world().screen.height);
+    backend->run_frames(2);
+    EXPECT_FLOAT_EQ(label->local_scale.x, 1.0f) << "the pointer is over the label";
+    push_mouse_motion(backend->window_id(), over + glm::vec2(0.0f, 300.0f), world().screen.height);
+    backend->run_frames(2);
+    EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f) << "the pointer left it";
 }
 
 }  // namespace

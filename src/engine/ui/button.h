@@ -15,6 +15,9 @@ class Button : public ComponentOf<Button> {
 public:
     bool interactable = true;
     Callbacks on_click;  // the scene binds handlers: on_click.add(row, &thanhSong::clickPlay)
+    // The pointer came over the button's box / left it (a mouse, or a finger while it is down).
+    Callbacks on_pointer_enter;
+    Callbacks on_pointer_exit;
 
     // The picture tinted by the button's state; null: the Image on the button's own object.
     Image* target_graphic = nullptr;
