@@ -28,6 +28,7 @@
 #include "engine/ui/ui_rect.h"
 #include "ingame_ui/end_game_manager.h"
 #include "ingame_ui/game_ui.h"
+#include "ingame_ui/pause_game.h"
 #include "ingame_ui/score.h"
 #include "ingame_ui/star_control.h"
 #include "ingame_ui/star_endgame.h"
@@ -318,6 +319,21 @@ void build_rating(Pictures& pictures, SceneObject* canvas, Game_UI& ui) {
     ui.pn_thank = thank;
 }
 
+void build_pause(Pictures& pictures, SceneObject* canvas) {
+    auto* pause = canvas->add_component<PauseGame>();
+    SceneObject* panel = modal(canvas, "pn_pause", palette::k_dim);
+    SceneObject* card = element(panel, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 380.0f});
+    image(card, pictures.box({420.0f, 380.0f}), palette::k_card, true);
+    label(card, "txt_paused", "PAUSED", {0.5f, 1.0f}, {0.0f, -36.0f}, {380.0f, 70.0f}, 56.0f, engine::k_white, true);
+    button(pictures, card, "btn_resume", "Resume", {0.5f, 0.5f}, {0.0f, -10.0f}, {300.0f, 92.0f}, palette::k_mint,
+           38.0f)
+        ->on_click.add(pause, &PauseGame::Resume);
+    button(pictures, card, "btn_menu", "Menu", {0.5f, 0.0f}, {0.0f, 40.0f}, {300.0f, 80.0f}, palette::k_sky, 34.0f)
+        ->on_click.add(pause, &PauseGame::BackToMenu);
+    panel->set_active(false);
+    pause->pn_pause = panel;
+}
+
 }  // namespace
 
 SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
@@ -331,6 +347,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
     build_revival(pictures, canvas, *ui);
     build_results(pictures, canvas, *ui);
     build_rating(pictures, canvas, *ui);
+    build_pause(pictures, canvas);
     return canvas;
 }
 

@@ -76,6 +76,24 @@ TEST_F(WindowApp, TheSplashReachesTheMenuAndEscapeOffersTheExitAdThenQuits) {
     EXPECT_TRUE(backend->quitting());
 }
 
+TEST_F(WindowApp, EscapeOverAnAdCardClosesTheCardAndNothingElse) {
+    SDK::settings().client_kind = SDK::ClientKind::Android;
+    app->start(world());
+    engine::SimulatedServices& services = *backend->simulated_services();
+    ASSERT_TRUE(frames_until([&] { return world().active_scene()->name() == k_menu_scene && services.showing(); }))
+        << "the start-up interstitial over the menu";
+    ASSERT_TRUE(frames_until([&] { return services.exit_ad_loaded() && world().find_active_component<DemoScript>(); }));
+    ASSERT_TRUE(services.showing());
+    backend->key_press(engine::Key::Escape);
+    backend->run_frames(3);
+    EXPECT_FALSE(services.showing()) << "the card closed";
+    EXPECT_FALSE(backend->quitting());
+    // The next back key is the menu's again: the exit ad.
+    backend->key_press(engine::Key::Escape);
+    EXPECT_TRUE(frames_until([&] { return services.showing(); })) << "the exit ad";
+    EXPECT_FALSE(backend->quitting());
+}
+
 // The services take their time, so the splash stays up while the pointer moves over it.
 class WindowSplash : public WindowApp {
 protected:

@@ -19,7 +19,7 @@ struct Touch {
 };
 
 // Escape is also the platform's back key; Menu is the menu key (the log window opens on it).
-enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Menu, Count };
+enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Menu, P, Count };
 
 struct Screen {
     int width = 540;
@@ -65,6 +65,12 @@ public:
     float axis(std::string_view name) const;
     bool key_down(Key key) const { return m_key_down[static_cast<int>(key)]; }
     bool key(Key key) const { return m_key_held[static_cast<int>(key)]; }
+    // Reads a press and takes it: nobody else sees it this frame (an overlay that closes on the back key).
+    bool take_key_down(Key key) {
+        const bool down = key_down(key);
+        m_key_down[static_cast<int>(key)] = false;
+        return down;
+    }
 
     // Backend side. begin_frame() ages last frame's state; the events of this frame follow it, each through
     // apply(), the one entry point of both backends.

@@ -42,6 +42,7 @@ Key map_key(SDL_Keycode code, bool& known) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: return Key::Escape;
         case SDLK_SPACE: return Key::Space;
+        case SDLK_p: return Key::P;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Enter;
         case SDLK_LEFT: return Key::Left;
@@ -282,6 +283,12 @@ void DesktopBackend::set_paused(bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
     m_world.app_paused(paused);
+    // What the game shows for the pause (its panel) is drawn once, so the window is not left on the last frame.
+    if (paused && m_window && m_renderer &&
+        !(SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        draw();
+        SDL_GL_SwapWindow(m_window);
+    }
     // The frames after the pause start a new schedule and a new frame time; none spans the pause.
     m_pacer.restart();
     m_last_moment = -1.0;
