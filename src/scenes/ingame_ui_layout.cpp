@@ -117,7 +117,11 @@ void build_tap_to_start(SceneObject* canvas, Game_UI& ui) {
     SceneObject* panel = full_screen(canvas, "pn_taptostart");
     // Faint, so the track is seen behind it; the whole screen is the button.
     image(panel, nullptr, {0.0f, 0.0f, 0.0f, 0.18f}, true);
-    panel->add_component<engine::Button>()->on_click.add(&ui, &Game_UI::btn_tapStart);
+    // A catcher of taps, not a button to look at: no pressed tint, no shrink under the finger.
+    auto* catcher = panel->add_component<engine::Button>();
+    catcher->on_click.add(&ui, &Game_UI::btn_tapStart);
+    catcher->pressed_color = catcher->normal_color;
+    catcher->press_shrinks = false;
     // Between the score and the ball, so neither is covered.
     label(panel, "txt_taptostart", "TAP TO START", {0.5f, 0.7f}, {0.0f, 0.0f}, {480.0f, 80.0f}, 52.0f,
           engine::k_white, true);

@@ -23,6 +23,7 @@
 #include "gameplay/read_data_song.h"
 #include "menu/audio_control.h"
 #include "menu/controll_menu.h"
+#include "menu/empty_list_note.h"
 #include "menu/my_song_import.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
@@ -244,12 +245,14 @@ struct Tab {
     SceneObject* ControllMenu::*view;
     SceneObject* ControllMenu::*line;
     SceneObject* ControllMenu::*content;
+    const char* empty_note = nullptr;  // what the list says while it has no rows
 };
 
 const std::vector<Tab>& tabs() {
     static const std::vector<Tab> list{
         {"LIKED", "ObjFavorite", &ControllMenu::clickFavorite, &ControllMenu::ObjFavorite,
-         &ControllMenu::lineFavorite, &ControllMenu::contentFavorite},
+         &ControllMenu::lineFavorite, &ControllMenu::contentFavorite,
+         "No liked songs yet. Tap the heart on a song's row to like it."},
         {"US", "ObjUSSongs", &ControllMenu::clickUSSongs, &ControllMenu::ObjUSSongs, &ControllMenu::lineUSSongs,
          &ControllMenu::contentUS},
         {"KPOP", "ObjKPOPSongs", &ControllMenu::clickKPOPSongs, &ControllMenu::ObjKPOPSongs,
@@ -259,7 +262,8 @@ const std::vector<Tab>& tabs() {
         {"VPOP", "ObjVPOPSongs", &ControllMenu::clickVPOPSongs, &ControllMenu::ObjVPOPSongs,
          &ControllMenu::lineVPOPSongs, &ControllMenu::contentVPOP},
         {"MY SONGS", "ObjMySongs", &ControllMenu::clickMySongs, &ControllMenu::ObjMySongs,
-         &ControllMenu::lineMySongs, &ControllMenu::contentMySongs},
+         &ControllMenu::lineMySongs, &ControllMenu::contentMySongs,
+         "No songs of your own yet. Drop an MP3 file on the window (or start the game with --import FILE.mp3) to add one."},
     };
     return list;
 }
@@ -279,6 +283,14 @@ void build_song_lists(SceneObject* content, ControllMenu& m) {
         stack->fit = view;
         m.*tab.view = view;
         m.*tab.content = rows;
+        if (tab.empty_note) {
+            auto* note = view->add_component<EmptyListNote>();
+            note->rows = rows;
+            Text* t = label(view, "txt_empty", tab.empty_note, {0.5f, 1.0f}, {0.0f, -20.0f}, {460.0f, 110.0f}, 26.0f,
+                            palette::k_soft_text);
+            t->wrap = true;
+            note->note = t->object();
+        }
         view->set_active(std::string(tab.view_name) == k_first_tab);
     }
 }

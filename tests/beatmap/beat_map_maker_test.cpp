@@ -102,6 +102,8 @@ TEST(BeatMapMaker, TurnsDownWhatCannotBePlayed) {
         EXPECT_EQ(made.status, c.status) << made.message;
         EXPECT_FALSE(made.message.empty());
         EXPECT_TRUE(made.hops.empty());
+        // The reason in brackets says something the sentence has not said already.
+        EXPECT_EQ(made.message.find("MP3 file (not an MP3"), std::string::npos) << made.message;
     }
 }
 

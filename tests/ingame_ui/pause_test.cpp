@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "gameplay/play_screen_fixture.h"
 #include "ingame_ui/pause_game.h"
@@ -131,6 +133,17 @@ TEST_F(Pause, SendingTheAppAwayShowsThePanelOverTheHeldRunAndComingBackGoesOn) {
     EXPECT_TRUE(shown("pn_pause"));
     press(engine::Key::Escape);
     EXPECT_FALSE(shown("pn_pause"));
+}
+
+TEST_F(Pause, TheTapToStartCatcherShowsNoPressedLookUnderTheFinger) {
+    open_play_screen();
+    engine::SceneObject* panel = find("GamePlay/Canvas_GamePlay/pn_taptostart");
+    auto* catcher = panel->get_component<engine::Button>();
+    hb().finger_down(panel->get_component<engine::UiRect>()->screen_rect().center());
+    hb().step();
+    ASSERT_TRUE(catcher->is_pressed());
+    EXPECT_EQ(catcher->tint(), catcher->normal_color) << "no darkened screen";
+    EXPECT_FALSE(catcher->press_shrinks) << "the text stays where it is";
 }
 
 }  // namespace

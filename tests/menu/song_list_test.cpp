@@ -181,6 +181,28 @@ TEST_F(SongList, StarsWonOnThePlayersOwnSongsCountInTheTotalFromOneRunToTheNext)
     }
 }
 
+TEST_F(SongList, AnEmptyLikedOrMySongsTabSaysHowToFillIt) {
+    start();
+    auto note = [&](engine::SceneObject* view) { return view->find_child("txt_empty"); };
+    tap_tab("MY SONGS");
+    step();
+    ASSERT_TRUE(shown(note(menu().ObjMySongs)));
+    EXPECT_NE(note(menu().ObjMySongs)->get_component<engine::Text>()->text().find("Drop an MP3"), std::string::npos);
+    tap_tab("US");
+    step();
+    tap(row(menu().contentUS, 0)->imgLike->object());
+    tap_tab("LIKED");
+    step();
+    EXPECT_FALSE(shown(note(menu().ObjFavorite))) << "a liked song is listed";
+    tap_tab("US");
+    step();
+    tap(row(menu().contentUS, 0)->imgLike->object());
+    tap_tab("LIKED");
+    step(2);
+    ASSERT_TRUE(shown(note(menu().ObjFavorite)));
+    EXPECT_NE(note(menu().ObjFavorite)->get_component<engine::Text>()->text().find("heart"), std::string::npos);
+}
+
 TEST_F(SongList, TheTabBarPinsToTheTopWhileTheListScrollsUnderIt) {
     // Enough rows that the menu scrolls well past its header.
     songs(menu_test::free_songs(std::vector<std::string>(12, "US")));

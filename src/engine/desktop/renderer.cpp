@@ -627,7 +627,7 @@ namespace {
 // The nearest pressed button at or above the element: it and everything on it shrink about its centre.
 const Button* pressed_button_over(const SceneObject* object) {
     for (const SceneObject* o = object; o; o = o->parent())
-        if (auto* b = o->get_component<Button>(); b && b->is_pressed()) return b;
+        if (auto* b = o->get_component<Button>(); b && b->is_pressed() && b->press_shrinks) return b;
     return nullptr;
 }
 

@@ -24,6 +24,8 @@ public:
     Color normal_color = k_white;
     Color pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
+    // Pressed, the button and what it holds shrink a little under the finger (off for a screen-sized catcher).
+    bool press_shrinks = true;
 
     // Runs the handlers now, when the button is shown, enabled and interactable; returns whether it did.
     bool click();
