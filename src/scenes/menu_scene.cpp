@@ -182,14 +182,17 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     r->Gift = element(row, "Gift", {0.0f, 0.5f}, {88.0f, 40.0f}, {26.0f, 26.0f});
     image(r->Gift, b.pictures.star, palette::k_gold);
 
-    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {250.0f, 36.0f}, 27.0f,
+    // The title and its line end short of the heart, which has its own place at the top right.
+    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {206.0f, 36.0f}, 27.0f,
                            engine::k_white, true);
     r->txtNameSong->align = engine::TextAlign::Left;
     r->txtNameSong->wrap = false;
-    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -50.0f}, {250.0f, 28.0f}, 20.0f,
+    r->txtNameSong->shrink_to_fit = true;
+    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -50.0f}, {206.0f, 28.0f}, 20.0f,
                          palette::k_soft_text);
     r->txtUnlock->align = engine::TextAlign::Left;
     r->txtUnlock->wrap = false;
+    r->txtUnlock->shrink_to_fit = true;
 
     r->highscore = element(row, "highscore", {0.0f, 0.0f}, {122.0f, 12.0f}, {130.0f, 30.0f});
     Text* best = label(r->highscore, "caption", "BEST", {0.0f, 0.5f}, {0.0f, 0.0f}, {52.0f, 30.0f}, 18.0f,
@@ -337,8 +340,12 @@ SceneObject* message_panel(MenuBuild& b, SceneObject* screen, std::string name, 
     SceneObject* panel = modal(screen, std::move(name), palette::k_dim);
     SceneObject* card = element(panel, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 240.0f});
     image(card, b.pictures.box({440.0f, 240.0f}), palette::k_card, true);
-    Text* t = label(card, "txt", std::move(message), {0.5f, 1.0f}, {0.0f, -30.0f}, {400.0f, 110.0f}, 34.0f,
+    // Long messages wrap and, past three lines, get smaller: they stay inside the card, above the button.
+    Text* t = label(card, "txt", std::move(message), {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 124.0f}, 34.0f,
                     engine::k_white, true);
+    t->wrap = true;
+    t->shrink_to_fit = true;
+    t->min_fit_scale = 0.55f;
     if (message_text) *message_text = t;
     button(b.pictures, card, "btn_close", "OK", {0.5f, 0.0f}, {0.0f, 28.0f}, {180.0f, 60.0f}, palette::k_sky, 30.0f)
         ->on_click.add_set_active(panel, false);

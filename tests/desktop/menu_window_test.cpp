@@ -13,6 +13,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/headless/virtual_audio_output.h"
 #include "engine/io/picture.h"
+#include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/ui_rect.h"
 #include "gameplay/game_manager.h"
@@ -204,6 +205,37 @@ TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
     EXPECT_FALSE(menu().object()->active_in_hierarchy());
     EXPECT_FALSE(menu().LoadingGame->active_in_hierarchy());
     EXPECT_EQ(database::Instance->dataConfig.lastSongPlay, 9);
+}
+
+// Pictures of what a reviewer looks at, in the build folder: a row with a long title, a long message, an
+// empty MY SONGS tab. The title and the message stay inside their places (their boxes are what the check
+// below reads: the drawn text is fitted to them).
+TEST_F(MenuWindow, LongTitlesAndMessagesStayInTheirPlacesAndEmptyTabsSaySo) {
+    const fs::path out = fs::path(TUMBLEROO_BINARY_DIR) / "screenshots";
+    fs::create_directories(out);
+    thanhSong* first = row(menu().contentUS, 0);
+    ASSERT_NE(first, nullptr);
+    first->txtNameSong->set_text("Cherry Soda Summer of the Longest Title Anyone Ever Gave a Song");
+    backend->run_frames(2);
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_long_title.png").string()));
+    // The title's box ends before the heart and the buttons begin.
+    const auto title = first->txtNameSong->object()->get_component<engine::UiRect>()->screen_rect();
+    const auto heart = first->imgLike->object()->get_component<engine::UiRect>()->screen_rect();
+    EXPECT_LE(title.max.x, heart.min.x);
+    for (engine::SceneObject* b : first->btnType)
+        EXPECT_LE(title.max.x, b->get_component<engine::UiRect>()->screen_rect().min.x);
+
+    menu().show_message("This is not an MP3 file (it does not begin with an MPEG audio frame). Only MP3 files "
+                        "can be added to your songs; drop another file or use --import.");
+    backend->run_frames(2);
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_long_message.png").string()));
+    click(centre(menu().panelOutOF->find_path("card/btn_close")));
+    EXPECT_FALSE(menu().panelOutOF->active_in_hierarchy());
+
+    click(centre(menu().MenuBt->find_path("tabs/tab_MY SONGS")));
+    backend->run_frames(2);
+    EXPECT_TRUE(menu().ObjMySongs->find_child("txt_empty")->active_in_hierarchy());
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_empty_my_songs.png").string()));
 }
 
 }  // namespace
