@@ -1,6 +1,8 @@
 // The app in the window with the simulated services library: the splash reaches the menu without a watchdog,
 // and Escape on the menu is the back key: the exit ad first, then quitting.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -13,12 +15,16 @@
 #include "engine/io/test_files.h"
 #include "engine/simulated/ad_cards.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/io/picture.h"
 #include "scenes/scenes.h"
 #include "sdk/sdk_settings.h"
 #include "shell/demo_script.h"
 #include "window_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class WindowApp : public desktop_test::WindowTest {
 protected:
@@ -126,6 +132,37 @@ TEST_F(WindowSplash, ThePrivacyLabelGrowsWhileThePointerIsOverItAndShrinksWhenIt
     push_mouse_motion(backend->window_id(), over + glm::vec2(0.0f, 300.0f), world().screen.height);
     backend->run_frames(2);
     EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f) << "the pointer left it";
+}
+
+TEST_F(WindowSplash, AShineSweepsAcrossTheLogoWhileTheServicesStart) {
+    const fs::path out = fs::path(TUMBLEROO_BINARY_DIR) / "screenshots";
+    fs::create_directories(out);
+    app->start(world());
+    engine::SceneObject* logo = world().find_object("Logo");
+    ASSERT_NE(logo, nullptr);
+    // The logo's pixels, frame after frame: the shine moves over them, so they change.
+    auto logo_pixels = [&] {
+        const engine::Picture canvas = backend->read_canvas();
+        const auto box = logo->get_component<engine::UiRect>()->screen_rect();
+        long long sum = 0;
+        for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y)
+            for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x) {
+                const int row = canvas.height - 1 - y;
+                if (x < 0 || row < 0 || x >= canvas.width || row >= canvas.height) continue;
+                const std::uint8_t* p = &canvas.rgba[(static_cast<std::size_t>(row) * canvas.width + x) * 4];
+                sum += p[0] + p[1] + p[2];
+            }
+        return sum;
+    };
+    std::vector<long long> seen;
+    for (int frame = 0; frame < 150; ++frame) {
+        backend->frame();
+        if (frame % 5 == 0) seen.push_back(logo_pixels());
+        if (frame == 50) backend->save_screenshot((out / "splash_1s.png").string());
+    }
+    backend->save_screenshot((out / "splash_3s.png").string());
+    const auto [least, most] = std::minmax_element(seen.begin(), seen.end());
+    EXPECT_GT(static_cast<double>(*most - *least), 0.02 * static_cast<double>(*most)) << "the logo never changed";
 }
 
 }  // namespace

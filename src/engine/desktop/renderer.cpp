@@ -757,6 +757,9 @@ void Renderer::Impl::draw_ui(World& world) {
             ui.set("u_fill_amount", image->fill_method == FillMethod::None ? 1.0f : image->fill_amount.value());
             ui.set("u_fill_origin", fill_origin_code(image->fill_method, image->fill_origin));
             ui.set("u_clockwise", image->fill_clockwise ? 1 : 0);
+            const Material* look = image->material.get();
+            ui.set("u_shine", look ? glm::vec2(look->get_float("_TimeController"), look->get_float("_Width"))
+                                   : glm::vec2(0.0f));
             float radius = 0.0f;
             if (!tex) {
                 // Plain boxes get soft rounded corners and a faint top light, unless they span the canvas
@@ -787,6 +790,7 @@ void Renderer::Impl::draw_ui(World& world) {
 
         if (const Text* text = item.text; text && have_fonts) {
             ui.set("u_fill_method", 0);
+            ui.set("u_shine", glm::vec2(0.0f));
             ui.set("u_gradient", 0.0f);
             float line_device = text->font_size * item.fit.scale * device_scale * (box.size().y > 0.0f && item.box.size().y > 0.0f ? box.size().y / (item.box.size().y * item.fit.scale) : 1.0f);
             int pixel_size = std::max(1, static_cast<int>(std::lround(line_device / texts.line_ratio())));
