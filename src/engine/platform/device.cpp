@@ -154,7 +154,13 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
         return status;
     };
     if (!wait_for_exit) {
-        std::thread(reap).detach();
+        // A program that starts and then fails (an opener with no browser to hand over to) says so in the log.
+        std::thread([reap, program] {
+            const int status = reap();
+            if (status != 0)
+                log::error(fmt::format("{} ended with status {}: it did not do what was asked", program,
+                                       WIFEXITED(status) ? WEXITSTATUS(status) : status));
+        }).detach();
         return true;
     }
     const int status = reap();
