@@ -156,6 +156,15 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
 #endif
 }
 
+void JavaServices::start_early([[maybe_unused]] const AppOptions& options) {
+#if TUMBLEROO_HAS_JNI
+    if (options.java == JavaChoice::Simulated) return;
+    std::filesystem::path class_path = engine::find_java_class_path();
+    // Without our Java side the run falls back at once: nothing to start.
+    if (!class_path.empty()) engine::start_desktop_java_in_background(class_path.string(), engine::SimulatedServicesConfig{}.package_name);
+#endif
+}
+
 JavaServices::JavaServices(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 JavaServices::~JavaServices() {
