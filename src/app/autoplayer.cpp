@@ -120,7 +120,8 @@ void Autoplayer::after_frame() {
         case Phase::Splash: return walk_splash();
         case Phase::Menu: return walk_menu();
         case Phase::Loading:
-            if (Game_Manager* gm = Game_Manager::Find(); gm && shown(gm->GamePlay)) {
+            if (Game_Manager* gm = m_world.find_scene(k_gameplay_scene) ? Game_Manager::Find() : nullptr;
+                gm && shown(gm->GamePlay)) {
                 m_phase = Phase::WaitForStart;
                 m_wait_frames = 0;
                 return;

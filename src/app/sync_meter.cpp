@@ -7,6 +7,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/core/world.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
 
 void SyncMeter::Figure::add(double error_ms) {
     const double a = std::abs(error_ms);
@@ -28,6 +29,8 @@ void SyncMeter::attach(Ball_Controll* ball) {
 }
 
 void SyncMeter::after_frame(engine::World& world) {
+    // Outside the play screen there is nothing to meter, and no search of every component for its manager.
+    if (!world.find_scene(k_gameplay_scene)) return;
     Game_Manager* gm = Game_Manager::Find();
     if (!gm) return;
     Ball_Controll* ball = Ball_Controll::Find();

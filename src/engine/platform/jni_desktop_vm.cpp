@@ -102,11 +102,12 @@ CreateJavaVm load_libjvm(std::string* error) {
 }
 
 // Lean by measurement (headless song 0, 2026-12-26): the client compiler alone on one thread, small code
-// cache, thread stacks and heap, no performance-data file, the serial collector. Class-data sharing stays on
-// (the default): without it start-up costs about 120 ms more for 3 MB less.
+// cache, thread stacks and heap limit, no performance-data file, the serial collector. Class-data sharing stays
+// on (the default): without it start-up costs about 120 ms more for 3 MB less. The first 16 MB of heap cost
+// nothing until used (a 2 MB start changed no figure but collected often).
 constexpr const char* k_lean_options[] = {
     "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:ReservedCodeCacheSize=16m", "-Xss512k",
-    "-Xms2m",                  "-Xmx64m",               "-XX:-UsePerfData",                "-XX:+UseSerialGC",
+    "-Xms16m",                 "-Xmx64m",               "-XX:-UsePerfData",                "-XX:+UseSerialGC",
 };
 
 std::mutex g_start_mutex;
