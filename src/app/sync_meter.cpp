@@ -24,6 +24,8 @@ SyncMeter::~SyncMeter() {
 void SyncMeter::attach(Ball_Controll* ball) {
     m_ball = engine::Handle<Ball_Controll>(ball);
     if (!ball) return;
+    // Room for a frame's touchdowns made now: the first landing must not allocate inside a play frame.
+    m_frame_touchdowns.reserve(8);
     // The ball calls the meter only while the meter lives: it detaches when it goes first.
     ball->touchdown_listener = [this](const Ball_Controll::Touchdown& t) { m_frame_touchdowns.push_back(t); };
 }

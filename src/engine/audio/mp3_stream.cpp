@@ -91,7 +91,9 @@ std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string*
 
     file = std::fopen(path.c_str(), "rb");
     if (!file) return close_with(fmt::format("cannot open {}", path));
-    std::setvbuf(file, nullptr, _IOFBF, k_read_buffer_bytes);
+    // Our own buffer, made now: stdio would allocate one at the first read, on the decoder's thread mid-song.
+    auto buffer = std::make_unique<char[]>(k_read_buffer_bytes);
+    std::setvbuf(file, buffer.get(), _IOFBF, k_read_buffer_bytes);
     // The stream keeps the file (no cleanup callback): it closes it after the decoder.
     if (mpg123_replace_reader_handle(handle, read_file, seek_file, nullptr) != MPG123_OK ||
         mpg123_open_handle(handle, file) != MPG123_OK) {
@@ -105,7 +107,9 @@ std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string*
         mpg123_close(handle);
         return close_with(std::move(text));
     }
-    return std::unique_ptr<Mp3Stream>(new Mp3Stream(handle, file, path, static_cast<int>(rate), channels));
+    auto stream = std::unique_ptr<Mp3Stream>(new Mp3Stream(handle, file, path, static_cast<int>(rate), channels));
+    stream->m_buffer = std::move(buffer);
+    return stream;
 }
 
 std::int64_t Mp3Stream::scan_length() {

@@ -42,6 +42,7 @@ private:
 
     mpg123_handle_struct* m_handle = nullptr;
     std::FILE* m_file = nullptr;  // read through a buffer of its own
+    std::unique_ptr<char[]> m_buffer;
     std::string m_path;
     int m_sample_rate = 0;
     int m_channels = 0;
