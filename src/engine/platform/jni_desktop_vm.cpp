@@ -89,7 +89,11 @@ CreateJavaVm load_libjvm(std::string* error) {
 #endif
     candidates.emplace_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
     std::string tried;
-    for (const std::string& path : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& path = candidates[i];
+        if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), path) !=
+            candidates.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // tried already
         if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             if (auto create = reinterpret_cast<CreateJavaVm>(dlsym(lib, "JNI_CreateJavaVM"))) return create;
             tried += (tried.empty() ? "" : ", ") + path + " has no JNI_CreateJavaVM";
