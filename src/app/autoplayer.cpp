@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ball/ball_controll.h"
+#include "engine/platform/process_stats.h"
 #include "data/database.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
@@ -63,6 +64,9 @@ std::string AutoplaySummary::to_json() const {
     j["frames"] = frames;
     j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
     j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
+    j["first_frame_ms"] = first_frame_ms ? nlohmann::ordered_json(std::round(*first_frame_ms * 10.0) / 10.0)
+                                         : nlohmann::ordered_json();
+    j["peak_rss_mb"] = std::round(peak_rss_mb * 10.0) / 10.0;
     j["scenes_loaded"] = scenes_loaded;
     j["menu_shown"] = menu_shown;
     return j.dump();
@@ -116,7 +120,8 @@ void Autoplayer::after_frame() {
         case Phase::Splash: return walk_splash();
         case Phase::Menu: return walk_menu();
         case Phase::Loading:
-            if (Game_Manager* gm = Game_Manager::Find(); gm && shown(gm->GamePlay)) {
+            if (Game_Manager* gm = m_world.find_scene(k_gameplay_scene) ? Game_Manager::Find() : nullptr;
+                gm && shown(gm->GamePlay)) {
                 m_phase = Phase::WaitForStart;
                 m_wait_frames = 0;
                 return;
@@ -278,6 +283,8 @@ AutoplaySummary Autoplayer::summary() const {
     s.frames = m_frames;
     s.sim_seconds = m_world.time.unscaled_time;
     s.wall_ms = m_wall_ms;
+    s.first_frame_ms = m_first_frame_ms;
+    s.peak_rss_mb = engine::peak_rss_mb();
     s.scenes_loaded = m_scenes_loaded;
     s.menu_shown = m_menu_shown;
     return s;

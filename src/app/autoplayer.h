@@ -49,6 +49,10 @@ struct AutoplaySummary {
     long long frames = 0;
     double sim_seconds = 0.0;
     double wall_ms = 0.0;
+    // Exec to the first frame shown (the kernel's start time of the process; in the window when the first
+    // frame's swap returned), and the process's peak resident memory when the summary was taken.
+    std::optional<double> first_frame_ms;
+    double peak_rss_mb = 0.0;
     std::vector<std::string> scenes_loaded;  // scene names in load order
     int menu_shown = 0;                      // times the menu was shown
 
@@ -71,6 +75,7 @@ public:
     const std::string& stuck_reason() const { return m_stuck_reason; }
     AutoplaySummary summary() const;
     void set_wall_ms(double ms) { m_wall_ms = ms; }
+    void set_first_frame_ms(std::optional<double> ms) { m_first_frame_ms = ms; }
 
 private:
     enum class Phase {
@@ -150,6 +155,7 @@ private:
     SyncMeter m_meter;
     long long m_frames = 0;
     double m_wall_ms = 0.0;
+    std::optional<double> m_first_frame_ms;
 
     const void* m_last_scene = nullptr;
     std::vector<std::string> m_scenes_loaded;

@@ -10,6 +10,7 @@
 #include "engine/render/sprite.h"
 #include "scenes/scenes.h"
 #include "scenes/splash_scene.h"
+#include "scenes/ui_kit.h"
 #include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
 #include "shell/my_notification.h"
@@ -37,6 +38,9 @@ GameApp::~GameApp() {
 }
 
 void GameApp::start(engine::World& world) {
+    // The menu's pictures are drawn pixel by pixel (about a third of a headless run's instructions): a
+    // thread draws them while the splash shows, and the menu takes them ready.
+    if (!m_pictures.valid()) m_pictures = std::async(std::launch::async, [] { ui_kit::Pictures::shared(); });
     register_scenes(world);
     // The data holder exists before any menu or game object reads the record.
     engine::SceneObject* holder = world.create_object("database");

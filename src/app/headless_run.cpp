@@ -8,6 +8,7 @@
 #include "app/java_services.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
+#include "engine/platform/process_stats.h"
 #include "sdk/sdk_settings.h"
 
 HeadlessRun run_autoplay_headless(const AppOptions& options) {
@@ -32,6 +33,9 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     BackendTouches touches(hb);
     Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball},
                       java ? java->cards() : &services->library().cards());
+    hb.step();
+    player.set_first_frame_ms(engine::ms_since_process_start());
+    player.after_frame();
     while (!player.finished()) {
         hb.step();
         player.after_frame();

@@ -2,6 +2,7 @@
 #include "app/java_services.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,24 @@ struct JavaServices::Impl {
     engine::World* world = nullptr;
     std::unique_ptr<engine::AdCards> cards;
     int hook = 0;
+#if TUMBLEROO_HAS_JNI
+    // The calls of every frame, kept by their method IDs.
+    engine::JniJavaBridge::StaticCall frame_started;
+    std::optional<engine::JniJavaBridge::StaticCall> settle;
+#endif
+
+    // Start-up reports wait for a frame; headless, the frame then waits for every answer, as the simulated
+    // library's frames do, so a run does not depend on the machine's speed.
+    void every_frame() {
+#if TUMBLEROO_HAS_JNI
+        try {
+            frame_started();
+            if (settle) (*settle)();
+        } catch (const engine::JavaError& e) {
+            engine::log::error(std::string("Java: ") + e.what());
+        }
+#endif
+    }
 };
 
 std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[maybe_unused]] const GameApp& app,
@@ -120,6 +139,8 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
         if (b.more_apps) more_apps = b.more_apps->empty() ? engine::default_more_apps(engine::assets_root()) : *b.more_apps;
         bridge.call_static(impl->ads, "configureTexts", {more_apps, b.rating_text});
         bridge.call_static(bridge.find_class(b.plugin_class), "configure", {b.schedule_file.string()});
+        impl->frame_started = bridge.bind_static(impl->library_thread, "frameStarted");
+        if (instant) impl->settle = bridge.bind_static(impl->library_thread, "settle");
     } catch (const engine::JavaError& e) {
         fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback);
         return nullptr;
@@ -132,6 +153,15 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
 #else
     fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback);
     return nullptr;
+#endif
+}
+
+void JavaServices::start_early([[maybe_unused]] const AppOptions& options) {
+#if TUMBLEROO_HAS_JNI
+    if (options.java == JavaChoice::Simulated) return;
+    std::filesystem::path class_path = engine::find_java_class_path();
+    // Without our Java side the run falls back at once: nothing to start.
+    if (!class_path.empty()) engine::start_desktop_java_in_background(class_path.string(), engine::SimulatedServicesConfig{}.package_name);
 #endif
 }
 
@@ -178,10 +208,7 @@ void JavaServices::show_ads_in(engine::World& world) {
                 return engine::JavaValue();
             }
         };
-        // Start-up reports wait for a frame; headless, the frame then waits for every answer, as the
-        // simulated library's frames do, so a run does not depend on the machine's speed.
-        tell(impl.library_thread, "frameStarted", {});
-        if (impl.instant) tell(impl.library_thread, "settle", {});
+        impl.every_frame();
         for (const CardRequest& request : impl.requests->take()) {
             auto closed = [&impl, tell, placement = request.placement] { tell(impl.ads, "onAdClosed", {placement}); };
             auto watched = [&impl, tell](bool finished) { tell(impl.rewarded, "onVideoClosed", {finished}); };

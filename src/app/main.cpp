@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "app/app_options.h"
 #include "app/autoplayer.h"
@@ -13,6 +14,7 @@
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
+#include "engine/platform/process_stats.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
 #include "menu/my_song_import.h"
@@ -114,7 +116,9 @@ std::optional<int> run_window(const AppOptions& options) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
+    bool first_frame = true;
     while (desk.frame()) {
+        if (player && std::exchange(first_frame, false)) player->set_first_frame_ms(engine::ms_since_process_start());
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
     if (options->import_file) return run_import(*options);
+    JavaServices::start_early(*options);
     if (options->headless) return run_headless(*options);
 #if TUMBLEROO_HAS_DESKTOP
     if (auto code = run_window(*options)) return *code;

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/core/world.h"
 #include "gameplay/game_manager.h"
+#include "scenes/scenes.h"
 
 void SyncMeter::Figure::add(double error_ms) {
     const double a = std::abs(error_ms);
@@ -23,11 +24,15 @@ SyncMeter::~SyncMeter() {
 void SyncMeter::attach(Ball_Controll* ball) {
     m_ball = engine::Handle<Ball_Controll>(ball);
     if (!ball) return;
+    // Room for a frame's touchdowns made now: the first landing must not allocate inside a play frame.
+    m_frame_touchdowns.reserve(8);
     // The ball calls the meter only while the meter lives: it detaches when it goes first.
     ball->touchdown_listener = [this](const Ball_Controll::Touchdown& t) { m_frame_touchdowns.push_back(t); };
 }
 
 void SyncMeter::after_frame(engine::World& world) {
+    // Outside the play screen there is nothing to meter, and no search of every component for its manager.
+    if (!world.find_scene(k_gameplay_scene)) return;
     Game_Manager* gm = Game_Manager::Find();
     if (!gm) return;
     Ball_Controll* ball = Ball_Controll::Find();
