@@ -118,7 +118,8 @@ std::string check_ball(const AppOptions& o, const std::filesystem::path& data_di
     if (unlocked) return {};
     if (ball.lockType == 2 && ball.price > record.diamond)
         return fmt::format("--ball: ball {} costs {} diamonds and the player has {}", b, ball.price, record.diamond);
-    if (ball.lockType == 1 && !o.ads) return fmt::format("--ball: ball {} unlocks by a video, and --ads off shows none", b);
+    if (ball.lockType == 1 && !o.ads)
+        return fmt::format("--ball: ball {} unlocks by a video, and --ads off shows none", b);
     return {};
 }
 

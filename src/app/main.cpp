@@ -34,7 +34,7 @@ namespace {
 int run_headless(const AppOptions& options) {
     HeadlessRun run;
     {
-        const RunLog log(RunLog::Terminal::Headless);
+        const RunLog run_log(RunLog::Terminal::Headless);
         run = run_autoplay_headless(options);
     }
     if (run.java_missing) return k_exit_missing;  // its error line is out
@@ -62,8 +62,9 @@ double song_time() {
 // The game in a window. Returns nullopt when no window can be opened (the caller runs headless instead).
 std::optional<int> run_window(const AppOptions& options) {
     // The game's own debug texts go to the log window and the log file; the terminal hears of the start.
-    const RunLog log(RunLog::Terminal::Window,
-                     (options.data_dir ? std::filesystem::path(*options.data_dir) : engine::data_dir()) / "tumbleroo.log");
+    const RunLog run_log(RunLog::Terminal::Window,
+                         (options.data_dir ? std::filesystem::path(*options.data_dir) : engine::data_dir()) /
+                             "tumbleroo.log");
     engine::DesktopBackend desk;
     engine::DesktopConfig config;
     config.window_width = options.width;

@@ -1,6 +1,7 @@
 // The command line refuses up front what the game cannot honour, and a failed final save is an exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <cstdio>
@@ -104,8 +105,8 @@ TEST(CommandLine, WhatCannotBeHonouredIsRefusedUpFront) {
 TEST(CommandLine, PlainDecimalsWithinTheContentAreTaken) {
     test_files::ScratchDir dir;
     const std::string summary = (dir / "summary.json").string();
-    Parsed p = parse({"--autoplay", "--song", "7", "--miss", "123", "--fps", "60.5", "--seed", "4294967295", "--screenshot", "x.png",
-                      "--at", "81.4", "--summary", summary, "--width", "0720"});
+    Parsed p = parse({"--autoplay", "--song", "7", "--miss", "123", "--fps", "60.5", "--seed", "4294967295",
+                      "--screenshot", "x.png", "--at", "81.4", "--summary", summary, "--width", "0720"});
     ASSERT_TRUE(p.options) << p.stderr_text;
     EXPECT_EQ(p.options->song, 7);
     EXPECT_EQ(p.options->miss, 123);
@@ -226,6 +227,29 @@ TEST(CommandLine, AFailedFinalSaveExitsNonZeroAfterOneErrorLine) {
         if (line.rfind("Java: ", 0) != 0) ++other_lines;
     EXPECT_EQ(other_lines, 1) << err;
     EXPECT_NE(err.find("prefs: could not save"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder that cannot even be made: the record and the week of notifications both fail, each said once
+// (the schedule changes many times a run), and the run exits with the code of a failed run.
+TEST(CommandLine, AFolderThatCannotBeMadeIsOneLinePerFault) {
+    test_files::ScratchDir dir;
+    test_files::write_file(dir / "a-file", "not a folder");
+    const Ran r = run_game({"--headless", "--autoplay", "--data-dir", (dir / "a-file" / "data").string()}, dir.path());
+    EXPECT_EQ(r.exit_code, k_exit_failed);
+    std::vector<std::string> faults;
+    for (const std::string& line : r.err_lines)
+        if (!line.starts_with("Java: the services run")) faults.push_back(line);
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults.back().find("prefs: could not save"), std::string::npos) << faults.back();
+    std::vector<std::string> distinct = faults;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), faults.size()) << "a fault said again: " << test_files::read_file(dir / "err.txt");
+    EXPECT_LE(faults.size(), 2u) << test_files::read_file(dir / "err.txt");
 }
 
 }  // namespace

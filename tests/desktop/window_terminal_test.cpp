@@ -34,8 +34,8 @@ TEST(WindowTerminal, TheStartIsShownTheDebugTextsAreLoggedAndTheWindowHasItsIcon
         "for i in $(seq 100); do xprop -notype -name Tumbleroo 32c _NET_WM_ICON > '" + (dir / "icon.txt").string() +
         "' 2>/dev/null && break; sleep 0.1; done; wait $game";
     std::ofstream(dir / "run.sh") << script << "\n";
-    const std::string command =
-        "env -u SDL_AUDIODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + (dir / "run.sh").string() + "'";
+    const std::string command = "env -u SDL_AUDIODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
+                                (dir / "run.sh").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << read(dir / "err.txt");
 
     const std::string err = read(dir / "err.txt");
