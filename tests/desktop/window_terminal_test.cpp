@@ -26,13 +26,15 @@ TEST(WindowTerminal, TheStartIsShownTheDebugTextsAreLoggedAndTheWindowHasItsIcon
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string game = std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
-    // The window manager's icon property is read while the game plays; the game then ends at its screenshot.
+    // The window manager's icon property is read while the game plays (the window shows a moment before its
+    // icon is set); the game then ends at its screenshot.
     const std::string script =
         "'" + game + "' --autoplay --java simulated --screenshot '" + (dir / "shot.png").string() +
         "' --at 1 --data-dir '" + (dir / "data").string() + "' > '" + (dir / "out.txt").string() + "' 2> '" +
         (dir / "err.txt").string() + "' & game=$!; " +
-        "for i in $(seq 100); do xprop -notype -name Tumbleroo 32c _NET_WM_ICON > '" + (dir / "icon.txt").string() +
-        "' 2>/dev/null && break; sleep 0.1; done; wait $game";
+        "for i in $(seq 200); do xprop -notype -name Tumbleroo 32c _NET_WM_ICON > '" + (dir / "icon.txt").string() +
+        "' 2>/dev/null && grep -q '= 512, 512, ' '" + (dir / "icon.txt").string() +
+        "' && break; sleep 0.05; done; wait $game";
     std::ofstream(dir / "run.sh") << script << "\n";
     const std::string command = "env -u SDL_AUDIODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
                                 (dir / "run.sh").string() + "'";
