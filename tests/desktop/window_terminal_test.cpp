@@ -36,8 +36,9 @@ TEST(WindowTerminal, TheStartIsShownTheDebugTextsAreLoggedAndTheWindowHasItsIcon
         "' 2>/dev/null && grep -q '= 512, 512, ' '" + (dir / "icon.txt").string() +
         "' && break; sleep 0.05; done; wait $game";
     std::ofstream(dir / "run.sh") << script << "\n";
-    const std::string command = "env -u SDL_AUDIODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
-                                (dir / "run.sh").string() + "'";
+    // Neither driver forced (other tests of this program force them for themselves).
+    const std::string command = "env -u SDL_AUDIODRIVER -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -s '-screen 0 "
+                                "1280x1024x24' sh '" + (dir / "run.sh").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << read(dir / "err.txt");
 
     const std::string err = read(dir / "err.txt");
