@@ -24,7 +24,8 @@ struct RunLog::Sink {
         std::lock_guard lock(mutex);
         if (file.is_open()) file << '[' << engine::to_string(level) << "] " << line << '\n' << std::flush;
         if (!for_the_terminal(level, line)) return;
-        if (level == engine::LogLevel::Info)
+        // The start's lines and the services library's choice read as plain sentences; faults name their level.
+        if (level == engine::LogLevel::Info || (level == engine::LogLevel::Warning && line.starts_with("Java: ")))
             std::fprintf(stderr, "%s\n", line.c_str());
         else
             std::fprintf(stderr, "[%s] %s\n", engine::to_string(level), line.c_str());

@@ -153,7 +153,7 @@ TEST(CommandLine, TheProgramRefusesWithOneLineAndTheTablesExitCode) {
         {{"--no-such-option"}, k_exit_refused, "--no-such-option"},
         {{"--fps"}, k_exit_refused, "--fps"},
         // Without a display nothing but the autoplayer can play.
-        {{}, k_exit_missing, "no display (DISPLAY and WAYLAND_DISPLAY are unset): there is no window to play in"},
+        {{}, k_exit_missing, "there is no window to play in (--autoplay plays without one)"},
         {{"--autoplay", "--screenshot", "x.png", "--data-dir", data}, k_exit_missing,
          "--screenshot needs a window"},
     };
@@ -250,6 +250,27 @@ TEST(CommandLine, AFolderThatCannotBeMadeIsOneLinePerFault) {
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(distinct.size(), faults.size()) << "a fault said again: " << test_files::read_file(dir / "err.txt");
     EXPECT_LE(faults.size(), 2u) << test_files::read_file(dir / "err.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// --java jni is a promise: without the Java side the run ends at once with its one line, instead of playing
+// on the simulated library. (A build without a JDK has no Java side; the sanitizer builds are such builds.)
+TEST(CommandLine, JavaJniWithoutTheJavaSideEndsWithTheMissingCode) {
+#if TUMBLEROO_HAS_JNI
+    GTEST_SKIP() << "this build has the Java side";
+#else
+    test_files::ScratchDir dir;
+    const Ran r = run_game({"--headless", "--autoplay", "--java", "jni", "--data-dir", (dir / "data").string()},
+                           dir.path());
+    EXPECT_EQ(r.exit_code, k_exit_missing);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(r.err_lines.size(), 1u) << test_files::read_file(dir / "err.txt");
+    EXPECT_NE(r.err_lines[0].find("Java: --java jni cannot run: this build has no JNI bridge"), std::string::npos)
+        << r.err_lines[0];
+#endif
 }
 
 }  // namespace
