@@ -53,6 +53,7 @@ std::string AutoplaySummary::to_json() const {
     j["stars"] = stars;
     j["diamonds"] = diamonds;
     j["diamonds_total"] = diamonds_total;
+    j["ball"] = ball;
     j["result"] = result;
     j["revivals"] = revivals;
     auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
@@ -271,7 +272,10 @@ AutoplaySummary Autoplayer::summary() const {
         s.diamonds = gm->count_dimond;
     }
     if (Game_UI* ui = Game_UI::Find()) s.score = ui->Score;
-    if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
+    if (database::Instance) {
+        s.diamonds_total = database::Instance->dataConfig.diamond;
+        s.ball = database::Instance->dataConfig.CharacterCurrent;
+    }
     s.landings = m_meter.landings();
     s.result = locked() ? "locked" : m_won && reached_results() ? "win" : "fail";
     s.revivals = m_revivals;

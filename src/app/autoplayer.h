@@ -38,6 +38,7 @@ struct AutoplaySummary {
     int stars = 0;
     int diamonds = 0;
     int diamonds_total = 0;
+    int ball = 0;  // the ball the song was played with
     std::string result = "fail";  // "win", "fail", or "locked" when the song could not be unlocked
     int revivals = 0;
     // The landings seen (see SyncMeter), absolute: kept under these names for the scripts that read them.

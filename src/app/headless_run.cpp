@@ -21,6 +21,11 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     // Our services library in the real VM when it starts, answering without delay like the simulated one
     // (each frame waits for its thread); else the simulated library.
     std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", true);
+    if (!java && options.java == JavaChoice::Jni) {
+        HeadlessRun missing;
+        missing.java_missing = true;
+        return missing;
+    }
     std::optional<HeadlessServices> services;
     if (java) {
         java->show_ads_in(hb.world());

@@ -12,6 +12,7 @@ struct HeadlessRun {
     bool reached_results = false;
     std::string stuck_reason;
     bool saved = false;  // the final save of the record succeeded
+    bool java_missing = false;  // --java jni and our Java side did not start: nothing was played
 };
 
 HeadlessRun run_autoplay_headless(const AppOptions& options);

@@ -30,8 +30,12 @@ constexpr const char* k_library_thread = "com.tumbleroo.services.LibraryThread";
 
 [[maybe_unused]] std::int32_t millis(float seconds) { return static_cast<std::int32_t>(seconds * 1000.0f + 0.5f); }
 
-void fall_back(const std::string& why, const char* fallback) {
-    engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
+// Without --java jni the run goes on with the other library; with it, the run ends on this one line.
+void fall_back(const std::string& why, const char* fallback, JavaChoice choice) {
+    if (choice == JavaChoice::Jni)
+        engine::log::error("Java: --java jni cannot run: " + why);
+    else
+        engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
 }
 
 // One card the library asked for.
@@ -120,7 +124,7 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
     std::string error;
     const engine::DesktopJava* java = engine::start_desktop_java(class_path.string(), b.package_name, &error);
     if (!java) {
-        fall_back("no Java VM (" + error + ")", fallback);
+        fall_back("no Java VM (" + error + ")", fallback, options.java);
         return nullptr;
     }
     try {
@@ -142,7 +146,7 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
         impl->frame_started = bridge.bind_static(impl->library_thread, "frameStarted");
         if (instant) impl->settle = bridge.bind_static(impl->library_thread, "settle");
     } catch (const engine::JavaError& e) {
-        fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback);
+        fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback, options.java);
         return nullptr;
     }
     impl->previous = &engine::java_bridge();
@@ -151,7 +155,7 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
                                   class_path.string()));
     return std::unique_ptr<JavaServices>(new JavaServices(std::move(impl)));
 #else
-    fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback);
+    fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback, options.java);
     return nullptr;
 #endif
 }

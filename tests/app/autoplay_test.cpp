@@ -246,6 +246,8 @@ TEST_F(AutoplayTest, TheAutoplayerBuysAndChoosesTheBallAskedFor) {
         EXPECT_EQ(run.summary.result, "win");
         auto record = nlohmann::json::parse(run.stored_record);
         EXPECT_EQ(record["CharacterCurrent"], c.chosen);
+        EXPECT_EQ(nlohmann::json::parse(run.summary.to_json())["ball"], c.chosen)
+            << "the summary names the ball played";
         EXPECT_EQ(record["diamond"], c.left);
         EXPECT_EQ(record["dataNV"][static_cast<std::size_t>(c.ball)]["Unlock"], c.chosen == c.ball);
     }

@@ -8,7 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
+#include "engine/io/picture.h"
 #include "engine/core/log.h"
 #include "engine/platform/device.h"
 #include "engine/platform/java_bridge.h"
@@ -25,6 +30,29 @@
 
 namespace engine {
 namespace {
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The window manager shows this picture for the window (task bar, switcher); without it, a generic one.
+void set_window_icon(SDL_Window* window, const std::string& file) {
+    if (file.empty()) return;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Picture picture;
+    std::string error;
+    if (!decode_picture(bytes, picture, &error)) {
+        log::warning("Desktop: no window icon: " + file + ": " + error);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
 
 // SIGINT and SIGTERM end the app through the frame loop, so "app quits" runs and the record is saved.
 std::atomic<bool> g_signalled{false};
@@ -143,6 +171,11 @@ AssetLoader& DesktopBackend::loader() {
     return *m_loader;
 }
 
+std::string DesktopBackend::missing_display() {
+    if (env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY")) return {};
+    return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+}
+
 bool DesktopBackend::open(const DesktopConfig& config) {
     m_config = config;
     m_open_counter = SDL_GetPerformanceCounter();
@@ -184,6 +217,14 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         log::error(std::string("Desktop: no video driver: ") + SDL_GetError());
         return false;
     }
+    // Without a display SDL falls back to a driver whose window nobody sees; a game must not run in it unasked.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !env_set("SDL_VIDEODRIVER")) {
+        log::error(std::string("Desktop: no display: SDL offers only its invisible \"") + std::string(driver) +
+                   "\" driver (SDL_VIDEODRIVER=offscreen asks for it)");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -202,6 +243,7 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    set_window_icon(m_window, config.icon_file);
     m_gl = SDL_GL_CreateContext(m_window);
     if (!m_gl) {
         log::error(std::string("Desktop: no OpenGL 3.3 core context: ") + SDL_GetError());

@@ -28,6 +28,8 @@ struct RenderStats;
 
 struct DesktopConfig {
     std::string title = "Tumbleroo";
+    // A PNG shown as the window's icon (the window manager's _NET_WM_ICON); empty or unreadable: none.
+    std::string icon_file;
     // The window at start; the player may resize it, and the canvas stays 9:16 inside it.
     int window_width = 540;
     int window_height = 960;
@@ -72,6 +74,9 @@ public:
     // no usable video driver or no OpenGL 3.3; the backend can then not draw (the world still exists).
     // Once per backend.
     bool open(const DesktopConfig& config = {});
+    // Empty when a display server may be there (or SDL_VIDEODRIVER names a driver); else why there is none.
+    // open() also refuses SDL's invisible "offscreen" and "dummy" drivers unless SDL_VIDEODRIVER asks.
+    static std::string missing_display();
     bool is_open() const { return m_window != nullptr; }
 
     // One frame: window and input events, one world step with the frame time, drawing, swap, pacing.

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <filesystem>
@@ -13,6 +14,10 @@
 namespace engine::gl {
 namespace {
 
+// Our layouts are measured with DejaVu Sans; fontconfig gives it where installed, else the system's sans.
+constexpr const char* k_regular_pattern = "DejaVu Sans,sans-serif:style=Book";
+constexpr const char* k_bold_pattern = "DejaVu Sans,sans-serif:style=Bold";
+// Where fontconfig itself finds nothing (no configuration at all), the usual places of DejaVu.
 constexpr std::array k_regular_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                         "/usr/share/fonts/TTF/DejaVuSans.ttf"};
 constexpr std::array k_bold_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -21,10 +26,27 @@ constexpr std::array k_bold_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr std::uint64_t k_keep_frames = 120;
 constexpr std::size_t k_soft_limit = 96;
 
+// The font file fontconfig matches to `pattern` (as fc-match does), or the first of `fallbacks` that exists.
 template <std::size_t N>
-std::string first_existing(const std::array<const char*, N>& paths) {
+std::string find_font(const char* pattern, const std::array<const char*, N>& fallbacks) {
+    std::string file;
+    if (FcInit()) {
+        if (FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+            FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+            FcDefaultSubstitute(wanted);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, wanted, &result)) {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(wanted);
+        }
+    }
     std::error_code ec;
-    for (const char* p : paths)
+    if (!file.empty() && std::filesystem::exists(file, ec)) return file;
+    for (const char* p : fallbacks)
         if (std::filesystem::exists(p, ec)) return p;
     return {};
 }
@@ -48,10 +70,10 @@ bool TextCache::open() {
         }
         m_ttf_ready = true;
     }
-    m_regular_path = first_existing(k_regular_fonts);
-    m_bold_path = first_existing(k_bold_fonts);
+    m_regular_path = find_font(k_regular_pattern, k_regular_fonts);
+    m_bold_path = find_font(k_bold_pattern, k_bold_fonts);
     if (m_regular_path.empty() && m_bold_path.empty()) {
-        log::error("Text: DejaVu Sans not found (install fonts-dejavu-core); texts are not drawn");
+        log::error("Text: no font found (fontconfig matches none; install fonts-dejavu-core); texts are not drawn");
         return false;
     }
     if (m_regular_path.empty()) m_regular_path = m_bold_path;

@@ -1,4 +1,5 @@
-// Texts rasterised with SDL2_ttf (DejaVu Sans and Sans Bold) into textures, cached and reused across frames.
+// Texts rasterised with SDL2_ttf (DejaVu Sans and Sans Bold, found through fontconfig) into textures, cached
+// and reused across frames.
 #pragma once
 
 #include <cstdint>
