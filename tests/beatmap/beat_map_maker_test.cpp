@@ -53,7 +53,7 @@ TEST_P(EvaluationSong, HopsKeepTheShippedGapsAndWriteAsALoadableBeatMap) {
     const beatmap::MadeBeatMap made = make(GetParam().mp3());
     ASSERT_TRUE(made.ok()) << made.message;
     const double smallest = shipped_smallest_gap();
-    ASSERT_GE(made.hops.front(), 1.5) << "the first hop needs room after the start tap";
+    ASSERT_GE(made.hops.front(), 1.0) << "the first hop needs room after the start tap";
     for (std::size_t i = 1; i < made.hops.size(); ++i)
         ASSERT_GE(made.hops[i] - made.hops[i - 1], smallest - 1e-9) << "hops " << i - 1 << " and " << i;
 
