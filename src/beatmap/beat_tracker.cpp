@@ -26,20 +26,24 @@ constexpr double k_on_onset_window = 0.07;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
+// Soft attacks: how far before its peak a note's rise may have begun, and the share of the peak's rise a frame
+// must still show to count as part of it.
+constexpr double k_soft_attack_seconds = 0.1;
+constexpr float k_soft_rise_share = 0.5f;
 
 // The envelope made comparable along the song: the local mean taken off (so a dense passage does not read as
 // one long onset), rises only, in units of its own spread.
-std::vector<float> normalised(const OnsetEnvelope& env) {
-    const std::size_t n = env.size();
-    const int half = std::max(1, static_cast<int>(std::lround(0.2 * env.frame_rate)));
+std::vector<float> normalised(const std::vector<float>& strength, double frame_rate) {
+    const std::size_t n = strength.size();
+    const int half = std::max(1, static_cast<int>(std::lround(0.2 * frame_rate)));
     std::vector<double> prefix(n + 1, 0.0);
-    for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + env.strength[t];
+    for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + strength[t];
     std::vector<float> e(n, 0.0f);
     for (std::size_t t = 0; t < n; ++t) {
         const std::size_t a = t >= static_cast<std::size_t>(half) ? t - half : 0;
         const std::size_t b = std::min(n, t + half + 1);
         const double mean = (prefix[b] - prefix[a]) / static_cast<double>(b - a);
-        e[t] = std::max(0.0f, static_cast<float>(env.strength[t] - mean));
+        e[t] = std::max(0.0f, static_cast<float>(strength[t] - mean));
     }
     double sq = 0.0;
     for (float v : e) sq += double(v) * v;
@@ -165,9 +169,10 @@ std::vector<double> dp_beats(const std::vector<float>& e, const std::vector<doub
 }  // namespace
 
 std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
-    const std::vector<float> e = normalised(env);
+    const std::vector<float> e = normalised(env.strength, env.frame_rate);
     std::vector<Onset> out;
     const int radius = std::max(1, static_cast<int>(std::lround(0.035 * env.frame_rate)));
+    const long soft_reach = std::lround(k_soft_attack_seconds * env.frame_rate);
     std::vector<float> peaks;
     for (std::size_t t = 1; t + 1 < e.size(); ++t) {
         // Half the envelope's spread, and a real rise of the spectrum: below that it is texture or coding noise.
@@ -182,7 +187,14 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
         // Parabola through the peak and its neighbours: the rise between frames.
         const double y0 = e[t - 1], y1 = e[t], y2 = e[t + 1];
         const double den = y0 - 2.0 * y1 + y2;
-        const double shift = den < 0.0 ? std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5) : 0.0;
+        double shift = den < 0.0 ? std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5) : 0.0;
+        // A soft attack (a wind or a bowed note) rises over several frames and peaks late: the note starts
+        // where its rise began, the first of the frames before the peak still rising by a good share of it.
+        std::size_t start = t;
+        while (start > 0 && t - start < static_cast<std::size_t>(soft_reach) &&
+               env.strength[start - 1] >= k_soft_rise_share * env.strength[t])
+            --start;
+        if (start < t) shift = static_cast<double>(start) - static_cast<double>(t);
         out.push_back({env.time_of(static_cast<double>(t) + shift), e[t]});
         peaks.push_back(e[t]);
     }
@@ -199,7 +211,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     TrackedBeats out;
     last_frame = std::min(last_frame, env.size());
     if (first_frame + 4 >= last_frame) return out;
-    const std::vector<float> e = normalised(env);
+    const std::vector<float> e = normalised(env.strength, env.frame_rate);
     std::size_t step = 0, length = 0;
     const std::vector<double> path = tempo_path(e, env.frame_rate, first_frame, last_frame, step, length);
     // Each frame takes the window centred nearest to it; windows of one tempo class form a stretch.
@@ -278,6 +290,27 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         }
     }
 
+    // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
+    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since they mark the beat
+    // where a melody's pickups and a swung off-beat do not.
+    if (beats.size() >= 4) {
+        const std::vector<double> period = period_at(scale);
+        std::vector<float> away = e;
+        for (double b : beats) {
+            const double p = period[std::min(window_of.size() - 1, static_cast<std::size_t>(std::lround(b)) - first_frame)];
+            for (long t = std::lround(b - 0.25 * p); t <= std::lround(b + 0.25 * p); ++t)
+                if (t >= 0 && t < static_cast<long>(away.size())) away[t] = 0.0f;
+        }
+        std::vector<double> other = dp_beats(away, period, first_frame, last_frame);
+        const std::vector<float> low = normalised(env.low_strength, env.frame_rate);
+        auto weight = [&](const std::vector<double>& chain) {
+            double sum = 0.0;
+            for (double b : chain) sum += strength_near(e, b, radius) + 3.0 * strength_near(low, b, radius);
+            return sum / std::max<std::size_t>(1, chain.size());
+        };
+        if (other.size() * 4 >= beats.size() * 3 && weight(other) > weight(beats)) beats = std::move(other);
+    }
+
     out.beats.reserve(beats.size());
     for (double f : beats) out.beats.push_back(env.time_of(f));
     if (out.beats.size() >= 2) {
@@ -298,6 +331,16 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         repeat += double(e[t]) * best;
     }
     out.periodicity = energy > 0.0 ? repeat / energy : 0.0;
+    // How far the beats wander: the change of interval from one beat to the next that three beats in four keep
+    // within (a drift, a tempo change or a ritardando moves by a few per cent a beat; beats chasing random notes
+    // by far more).
+    std::vector<double> change;
+    for (std::size_t i = 2; i < beats.size(); ++i)
+        change.push_back(std::abs(std::log((beats[i] - beats[i - 1]) / (beats[i - 1] - beats[i - 2]))));
+    if (!change.empty()) {
+        std::nth_element(change.begin(), change.begin() + change.size() * 3 / 4, change.end());
+        out.interval_wander = change[change.size() * 3 / 4];
+    }
     // Beats on an onset: a two-pointer walk over the two sorted lists.
     std::size_t hits = 0, j = 0;
     for (double b : out.beats) {

@@ -15,7 +15,8 @@ struct HopRules {
     double first_hop_at_least = 1.0;
     // A beat hop lands on the onset nearest its beat, if one is this close; a beat without one is left out.
     double snap_window = 0.05;
-    // An onset between beats becomes a hop when it is at least this strong (1 = an ordinary note).
+    // An onset between beats becomes a hop when it is at least this strong (1 = an ordinary note) and stronger
+    // than the beats on either side.
     float offbeat_strength = 1.6f;
 };
 
