@@ -271,24 +271,32 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         }
         return scales;
     };
-    // Dense eighths and sixteenths also line up at a period of one and a half or three quarters of a beat.
-    // Of the three readings, each at its octave, the beat is the one whose beats are strongest, counted by
-    // beat rate as well (a reading with fewer beats always finds stronger ones: the square root of the rate
-    // evens that out).
-    std::vector<double> beats;
-    double best = -1.0;
-    for (double factor : {1.0, 4.0 / 3.0, 2.0 / 3.0}) {
+    // Dense eighths and sixteenths also line up at a period of four thirds or three halves of a beat (three
+    // eighths against two, a bar of three quarters against a half): two readings besides the path's own.
+    // Stretch by stretch (a tempo change may bring another metre), of the readings, each at its octave, the
+    // beat is the one whose beats are strongest, counted by beat rate as well (a reading with fewer beats
+    // always finds stronger ones: the square root of the rate evens that out).
+    std::vector<double> frames_in(scale.size(), 0.0);
+    for (std::size_t k = 0; k < window_of.size(); ++k) frames_in[stretch_of[window_of[k]]] += 1.0;
+    std::vector<double> best_score(scale.size(), -1.0);
+    for (double factor : {1.0, 4.0 / 3.0, 3.0 / 2.0}) {
         const std::vector<double> scales = octaves_of(factor);
-        std::vector<double> candidate = beats_at(scales);
+        const std::vector<double> candidate = beats_at(scales);
         if (candidate.size() < 2) continue;
-        const double rate = static_cast<double>(candidate.size()) / static_cast<double>(last_frame - first_frame);
-        const double score = strength_at(candidate, -1, false) * std::sqrt(rate);
-        if (score > best * (1.0 + 1e-9)) {
-            best = score;
-            beats = std::move(candidate);
-            scale = scales;
+        std::vector<double> count(scale.size(), 0.0);
+        for (double f : candidate)
+            count[stretch_of[window_of[std::min(window_of.size() - 1,
+                                                static_cast<std::size_t>(std::lround(f)) - first_frame)]]] += 1.0;
+        for (std::size_t st = 0; st < scale.size(); ++st) {
+            if (count[st] < 1.0) continue;
+            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(count[st] / frames_in[st]);
+            if (score > best_score[st] * (1.0 + 1e-9)) {
+                best_score[st] = score;
+                scale[st] = scales[st];
+            }
         }
     }
+    std::vector<double> beats = beats_at(scale);
 
     // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
     // one, in practice), the one whose notes are stronger, bass and kick counted thrice since they mark the beat
