@@ -14,7 +14,7 @@ constexpr double k_tempo_step_seconds = 1.0;
 // low enough that a real change of a third of an octave wins within a few windows.
 constexpr double k_tempo_change_cost = 3.0;
 // How strictly the beats keep the period: cost of an interval tau * e^x is k_tightness * x^2.
-constexpr double k_tightness = 100.0;
+constexpr double k_tightness = 200.0;
 // Octave choice: a tempo is the beat when the notes half-way between its beats are weaker than this share of
 // the beats (below k_slow_bpm the stricter share).
 constexpr double k_midpoints_weaker = 0.65;
@@ -23,6 +23,8 @@ constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
 constexpr double k_same_tempo_octaves = 0.1;
 constexpr double k_on_onset_window = 0.07;
+// A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides between them.
+constexpr double k_clear_lean = 0.4;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
@@ -316,7 +318,29 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
             for (double b : chain) sum += strength_near(e, b, radius) + 3.0 * strength_near(low, b, radius);
             return sum / std::max<std::size_t>(1, chain.size());
         };
-        if (other.size() * 4 >= beats.size() * 3 && weight(other) > weight(beats)) beats = std::move(other);
+        // Swing lengthens the beat's first half: the notes between two beats lean late (towards two thirds)
+        // when the chain is on the beat, early (one third) when it is on the swung off-beat. A clear lean
+        // decides; straight eighths sit half-way and leave it to the notes' weight.
+        auto lean = [&](const std::vector<double>& chain) {
+            double early = 0.0, late = 0.0;
+            std::size_t j = 0;
+            for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+                const double a = env.time_of(chain[i]), b = env.time_of(chain[i + 1]);
+                while (j < onsets.size() && onsets[j].time <= a) ++j;
+                for (std::size_t k = j; k < onsets.size() && onsets[k].time < b; ++k) {
+                    const double at = (onsets[k].time - a) / (b - a);
+                    if (at > 0.25 && at < 0.42) early += onsets[k].strength;
+                    if (at > 0.58 && at < 0.75) late += onsets[k].strength;
+                }
+            }
+            return early + late > 0.0 ? (late - early) / (late + early) : 0.0;
+        };
+        if (other.size() * 4 >= beats.size() * 3) {
+            const double mine = lean(beats), theirs = lean(other);
+            const bool swing_says_other = mine < -k_clear_lean && theirs > k_clear_lean;
+            const bool swing_says_mine = mine > k_clear_lean && theirs < -k_clear_lean;
+            if (swing_says_other || (!swing_says_mine && weight(other) > weight(beats))) beats = std::move(other);
+        }
     }
 
     out.beats.reserve(beats.size());
