@@ -21,7 +21,7 @@ constexpr double k_midpoints_weaker = 0.65;
 constexpr double k_midpoints_weaker_slow = 0.5;
 constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
-constexpr double k_same_tempo_octaves = 0.1;
+constexpr double k_same_tempo_octaves = 0.05;
 constexpr double k_on_onset_window = 0.07;
 // A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides between them.
 constexpr double k_clear_lean = 0.4;
