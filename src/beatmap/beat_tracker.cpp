@@ -23,7 +23,8 @@ constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
 constexpr double k_same_tempo_octaves = 0.05;
 constexpr double k_on_onset_window = 0.07;
-// A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides between them.
+// A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides
+// between them.
 constexpr double k_clear_lean = 0.4;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
@@ -291,7 +292,8 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
                                                 static_cast<std::size_t>(std::lround(f)) - first_frame)]]] += 1.0;
         for (std::size_t st = 0; st < scale.size(); ++st) {
             if (count[st] < 1.0) continue;
-            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(count[st] / frames_in[st]);
+            const double rate = count[st] / frames_in[st];
+            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(rate);
             if (score > best_score[st] * (1.0 + 1e-9)) {
                 best_score[st] = score;
                 scale[st] = scales[st];
@@ -301,13 +303,14 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     std::vector<double> beats = beats_at(scale);
 
     // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
-    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since they mark the beat
-    // where a melody's pickups and a swung off-beat do not.
+    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since in most songs they
+    // mark the beat where a melody's pickups do not.
     if (beats.size() >= 4) {
         const std::vector<double> period = period_at(scale);
         std::vector<float> away = e;
         for (double b : beats) {
-            const double p = period[std::min(window_of.size() - 1, static_cast<std::size_t>(std::lround(b)) - first_frame)];
+            const auto k = std::min(window_of.size() - 1, static_cast<std::size_t>(std::lround(b)) - first_frame);
+            const double p = period[k];
             for (long t = std::lround(b - 0.25 * p); t <= std::lround(b + 0.25 * p); ++t)
                 if (t >= 0 && t < static_cast<long>(away.size())) away[t] = 0.0f;
         }

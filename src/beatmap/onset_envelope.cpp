@@ -116,9 +116,10 @@ OnsetEnvelope onset_envelope(std::span<const float> samples, int rate) {
     analyse(0, std::min(frames, chunk));
     for (auto& th : threads) th.join();
 
+    // The bands wholly below k_low_band_top_hz (at least one).
+    auto band_top_hz = [&](int b) { return k_low_hz * std::pow(high / k_low_hz, double(b + 1) / k_bands); };
     int low_bands = 1;
-    while (low_bands < k_bands && k_low_hz * std::pow(high / k_low_hz, double(low_bands + 1) / k_bands) <= k_low_band_top_hz)
-        ++low_bands;
+    while (low_bands < k_bands && band_top_hz(low_bands) <= k_low_band_top_hz) ++low_bands;
     env.strength.assign(frames, 0.0f);
     env.low_strength.assign(frames, 0.0f);
     for (std::size_t t = 1; t < frames; ++t) {
