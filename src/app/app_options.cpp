@@ -123,6 +123,20 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
     std::string vsync = "on";
     cli.add_option("--vsync", vsync, "on: the window presents at the display's rate where it can; off: at the game's target rate")
         ->check(CLI::IsMember({"on", "off"}));
+    cli.add_option_function<std::string>(
+        "--audio-offset-ms",
+        [&](const std::string& s) { o.audio_offset_ms = decimal_number("--audio-offset-ms", s, -1000.0f, 1000.0f); },
+        "for this run: how much later than the song clock you hear the music (default: the calibrated offset)");
+    cli.add_option_function<std::string>(
+        "--visual-offset-ms",
+        [&](const std::string& s) { o.visual_offset_ms = decimal_number("--visual-offset-ms", s, -1000.0f, 1000.0f); },
+        "for this run: how much later than its presentation you see a frame (default: the calibrated offset)");
+    cli.add_option_function<std::string>(
+        "--simulate-latency-ms",
+        [&](const std::string& s) { o.simulate_latency_ms = decimal_number("--simulate-latency-ms", s, 0.0f, 1000.0f); },
+        "headless: the virtual sound card plays this long after the clock, without saying so");
+    cli.add_flag("--calibrate", o.calibrate,
+                 "with --autoplay: open the sync screen, tap along the clicks and print the audio offset found");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

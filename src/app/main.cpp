@@ -1,7 +1,10 @@
 // main(): the command line, the backend, the frame loop.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
 #include "app/autoplayer.h"
@@ -26,7 +29,8 @@ namespace {
 
 int run_headless(const AppOptions& options) {
     if (!options.autoplay) {
-        std::puts("Headless without --autoplay has nobody to play: try --autoplay.");
+        std::puts(options.calibrate ? "Headless --calibrate needs --autoplay to tap along."
+                                    : "Headless without --autoplay has nobody to play: try --autoplay.");
         return 0;
     }
     engine::log::set_echo(false);  // the summary is the output; errors still reach stderr
@@ -37,6 +41,16 @@ int run_headless(const AppOptions& options) {
     });
     HeadlessRun run = run_autoplay_headless(options);
     engine::log::unsubscribe(log_id);
+    if (options.calibrate) {
+        if (!run.calibrated_audio_offset_ms) {
+            std::fprintf(stderr, "calibration stopped: %s\n",
+                         run.stuck_reason.empty() ? "no offset was found" : run.stuck_reason.c_str());
+            return 1;
+        }
+        const double ms = std::round(*run.calibrated_audio_offset_ms * 1000.0) / 1000.0;
+        std::printf("%s\n", nlohmann::json{{"calibrated_audio_offset_ms", ms}}.dump().c_str());
+        return run.saved ? 0 : 1;
+    }
     std::string line = run.summary.to_json();
     if (!run.reached_results) std::fprintf(stderr, "autoplay stopped: %s\n", run.stuck_reason.c_str());
     bool summary_written = true;
