@@ -28,7 +28,9 @@ std::optional<double> TapCalibration::robust_median(std::vector<double> values) 
     spread.reserve(values.size());
     for (double v : values) spread.push_back(std::abs(v - centre));
     // 1.4826 × the median absolute deviation estimates one standard deviation of normal jitter.
-    const double limit = std::max(k_outlier_floor, 3.0 * 1.4826 * median_of(spread));
+    const double sigma = 1.4826 * median_of(spread);
+    if (sigma > k_max_spread) return std::nullopt;
+    const double limit = std::max(k_outlier_floor, 3.0 * sigma);
     std::vector<double> kept;
     for (double v : values)
         if (std::abs(v - centre) <= limit) kept.push_back(v);

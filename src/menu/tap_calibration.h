@@ -12,6 +12,8 @@ public:
     // A tap more than this far from the median (seconds), and also beyond three robust deviations, is an
     // outlier: a missed click, a double tap.
     static constexpr double k_outlier_floor = 0.030;
+    // Taps whose robust spread (one standard deviation's worth) is wider than this followed no beat.
+    static constexpr double k_max_spread = 0.050;
 
     // Clicks at 0, period, 2 period, ... of the clock the taps are read on.
     explicit TapCalibration(double period_seconds) : m_period(period_seconds) {}
@@ -29,7 +31,7 @@ public:
     // The deviation of a time from the nearest of the clicks `period` apart, in [-period/2, period/2).
     static double deviation(double clock_seconds, double period);
     // The median of `values` after dropping those far from it (see k_outlier_floor); empty when fewer than
-    // k_min_kept (or fewer than half) remain.
+    // k_min_kept (or fewer than half) remain, or when they spread wider than k_max_spread.
     static std::optional<double> robust_median(std::vector<double> values);
 
 private:
