@@ -14,6 +14,7 @@
 #include "engine/platform/paths.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "menu/controll_menu.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ void SyncCalibration::on_destroy() {
 }
 
 void SyncCalibration::on_enable() {
+    // Only the clicks are heard while the player taps along them: the menu's music waits.
+    ControllMenu* menu = ControllMenu::Instance.get();
+    m_music = menu && menu->audioBG && menu->audioBG->is_playing() ? menu->audioBG : nullptr;
+    if (m_music) m_music->pause();
     m_before = m_now = sync_settings::current();
     Retry();
     if (track) {
@@ -61,6 +66,8 @@ void SyncCalibration::on_enable() {
 
 void SyncCalibration::on_disable() {
     if (track) track->stop();
+    if (m_music) m_music->resume();
+    m_music = nullptr;
     m_dragging = false;
 }
 
@@ -97,6 +104,9 @@ void SyncCalibration::take_taps() {
     const std::optional<double> late = m_taps.offset();
     m_uneven = !late;
     if (!late) {
+        std::string taps;
+        for (double d : m_taps.deviations()) taps += fmt::format(" {:.0f}", d * 1000.0);
+        engine::log::info("Sync: the taps agree too little (ms from their clicks:" + taps + "); again");
         m_taps.clear();
         show_texts();
         return;

@@ -74,6 +74,7 @@ private:
     TapCalibration m_taps{k_period};
     SyncOffsets m_before;  // the offsets in force when the screen opened
     SyncOffsets m_now;
+    engine::AudioPlayer* m_music = nullptr;  // the menu's music, paused while the screen is open
     bool m_dragging = false;
     bool m_uneven = false;  // the last round of taps agreed too little
 };
