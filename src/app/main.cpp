@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,11 @@
 
 namespace {
 
+// The one line a calibration run prints.
+std::string calibration_line(double offset_ms) {
+    return nlohmann::json{{"calibrated_audio_offset_ms", std::round(offset_ms * 1000.0) / 1000.0}}.dump();
+}
+
 int run_headless(const AppOptions& options) {
     if (!options.autoplay) {
         std::puts(options.calibrate ? "Headless --calibrate needs --autoplay to tap along."
@@ -47,8 +53,7 @@ int run_headless(const AppOptions& options) {
                          run.stuck_reason.empty() ? "no offset was found" : run.stuck_reason.c_str());
             return 1;
         }
-        const double ms = std::round(*run.calibrated_audio_offset_ms * 1000.0) / 1000.0;
-        std::printf("%s\n", nlohmann::json{{"calibrated_audio_offset_ms", ms}}.dump().c_str());
+        std::printf("%s\n", calibration_line(*run.calibrated_audio_offset_ms).c_str());
         return run.saved ? 0 : 1;
     }
     std::string line = run.summary.to_json();
@@ -112,14 +117,18 @@ std::optional<int> run_window(const AppOptions& options) {
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay)
-        player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
+        player.emplace(desk.world(), touches,
+                       AutoplayPlan{options.song, options.miss, options.decline, options.ball, options.calibrate},
                        java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     bool summary_printed = false;
     while (desk.frame()) {
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
-                const std::string line = player->summary().to_json();
+                // A calibration in the window taps at the frames (its presses carry no time between them).
+                const auto calibrated = player->calibrated_audio_offset_ms();
+                const std::string line = options.calibrate && calibrated ? calibration_line(*calibrated)
+                                                                         : player->summary().to_json();
                 if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
                 std::printf("%s\n", line.c_str());
                 std::fflush(stdout);
