@@ -91,6 +91,8 @@ std::string check_combinations(const AppOptions& o) {
         return "--screenshot: needs --autoplay (the song time moves only while the autoplayer plays a song)";
     if (o.headless && !o.autoplay && !o.import_file)
         return "--headless: needs --autoplay (without a window nobody else can play)";
+    if (o.calibrate && !o.autoplay)
+        return "--calibrate: needs --autoplay (the autoplayer taps along; a player opens SYNC on the menu)";
     if (o.decline && !o.miss) return "--decline: needs --miss K (there is no revival to decline without a miss)";
     if (!o.import_file && (o.title || o.artist))
         return std::string(o.title ? "--title" : "--artist") + ": only names a song imported with --import";
@@ -210,6 +212,19 @@ std::optional<AppOptions> read_command_line(int argc, char** argv, int& exit_cod
     cli.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string(e.what()) + " (--help lists the options)\n";
     });
+    number("--audio-offset-ms",
+           [&](const std::string& s) { o.audio_offset_ms = decimal_number("--audio-offset-ms", s, -1000.0f, 1000.0f); },
+           "A", "", "for this run: how much later than the song clock you hear the music, -1000 to 1000 (default: "
+           "the calibrated offset)");
+    number("--visual-offset-ms",
+           [&](const std::string& s) { o.visual_offset_ms = decimal_number("--visual-offset-ms", s, -1000.0f, 1000.0f); },
+           "V", "", "for this run: how much later than its presentation you see a frame, -1000 to 1000 (default: "
+           "the calibrated offset)");
+    number("--simulate-latency-ms",
+           [&](const std::string& s) { o.simulate_latency_ms = decimal_number("--simulate-latency-ms", s, 0.0f, 1000.0f); },
+           "L", "0", "headless: the virtual sound card plays this long after the clock, without saying so");
+    cli.add_flag("--calibrate", o.calibrate,
+                 "with --autoplay: open the sync screen, tap along the clicks and print the audio offset found");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

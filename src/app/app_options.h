@@ -30,6 +30,11 @@ struct AppOptions {
     std::optional<std::string> title;         // for the import: instead of the file's tags
     std::optional<std::string> artist;
     bool vsync = true;  // the window: the display sets the pace where it can; off: the target frame rate
+    // For this run instead of the settings file's: how late the player hears the music / sees the picture.
+    std::optional<float> audio_offset_ms;
+    std::optional<float> visual_offset_ms;
+    float simulate_latency_ms = 0.0f;  // headless: the virtual sound card plays this long after the clock
+    bool calibrate = false;            // the autoplayer calibrates the sync instead of playing a song
 };
 
 // The program's exit codes, one meaning each (--help and the README list them as k_exit_codes_text does).

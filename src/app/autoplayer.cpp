@@ -10,6 +10,7 @@
 #include "ball/ball_controll.h"
 #include "engine/platform/process_stats.h"
 #include "data/database.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -62,6 +63,10 @@ std::string AutoplaySummary::to_json() const {
     j["touchdown_error_ms"] = {{"max", ms(touchdown_error.max_ms)}, {"mean", ms(touchdown_error.mean_ms)}};
     j["shown_error_ms"] = {{"max", ms(shown_error.max_ms)}, {"mean", ms(shown_error.mean_ms)}};
     j["first_hop_ms"] = first_hop_ms ? nlohmann::ordered_json(ms(*first_hop_ms)) : nlohmann::ordered_json();
+    j["audio_latency_ms"] = {{"value", ms(audio_latency_ms)},
+                             {"device", ms(device_latency_ms)},
+                             {"source", audio_latency_source},
+                             {"offset", ms(audio_offset_ms)}};
     j["frames"] = frames;
     j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
     j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
@@ -76,6 +81,7 @@ std::string AutoplaySummary::to_json() const {
 Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan, engine::AdCards* cards)
     : m_world(world), m_touches(touches), m_plan(plan), m_cards(cards) {
     m_shop_done = !m_plan.ball.has_value();
+    if (m_plan.calibrate) m_menu_step = MenuStep::Calibrate;
     observe_scenes_and_menu();  // the app has started on its first scene already
 }
 
@@ -284,6 +290,13 @@ AutoplaySummary Autoplayer::summary() const {
     s.first_hop_ms = m_meter.first_hop_ms();
     s.max_sync_error_ms = s.shown_error.max_ms;
     s.mean_sync_error_ms = s.shown_error.mean_ms;
+    if (m_world.has_audio_output()) {
+        const engine::OutputLatency& latency = m_world.audio().latency();
+        s.audio_latency_ms = latency.total() * 1000.0;
+        s.device_latency_ms = latency.device_seconds * 1000.0;
+        s.audio_offset_ms = latency.offset_seconds * 1000.0;
+        s.audio_latency_source = latency.source;
+    }
     s.frames = m_frames;
     s.sim_seconds = m_world.time.unscaled_time;
     s.wall_ms = m_wall_ms;

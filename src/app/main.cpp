@@ -1,6 +1,7 @@
 // main(): the command line, the backend, the frame loop.
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
 #include "app/autoplayer.h"
@@ -34,6 +37,11 @@
 
 namespace {
 
+// The one line a calibration run prints.
+std::string calibration_line(double offset_ms) {
+    return nlohmann::json{{"calibrated_audio_offset_ms", std::round(offset_ms * 1000.0) / 1000.0}}.dump();
+}
+
 int run_headless(const AppOptions& options) {
     HeadlessRun run;
     {
@@ -41,6 +49,15 @@ int run_headless(const AppOptions& options) {
         run = run_autoplay_headless(options);
     }
     if (run.java_missing) return k_exit_missing;  // its error line is out
+    if (options.calibrate) {
+        if (!run.calibrated_audio_offset_ms) {
+            std::fprintf(stderr, "calibration stopped: %s\n",
+                         run.stuck_reason.empty() ? "no offset was found" : run.stuck_reason.c_str());
+            return k_exit_failed;
+        }
+        std::printf("%s\n", calibration_line(*run.calibrated_audio_offset_ms).c_str());
+        return run.saved ? k_exit_ok : k_exit_failed;
+    }
     std::string line = run.summary.to_json();
     if (!run.reached_results) std::fprintf(stderr, "autoplay stopped: %s\n", run.stuck_reason.c_str());
     bool summary_written = true;
@@ -108,7 +125,8 @@ std::optional<int> run_window(const AppOptions& options) {
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay)
-        player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
+        player.emplace(desk.world(), touches,
+                       AutoplayPlan{options.song, options.miss, options.decline, options.ball, options.calibrate},
                        java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
     const auto started = std::chrono::steady_clock::now();
     bool summary_printed = false;
@@ -118,7 +136,10 @@ std::optional<int> run_window(const AppOptions& options) {
         summary_printed = true;
         player->set_wall_ms(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-        const std::string line = player->summary().to_json();
+        // A calibration in the window taps at the frames (its presses carry no time between them).
+        const auto calibrated = player->calibrated_audio_offset_ms();
+        const std::string line = options.calibrate && calibrated ? calibration_line(*calibrated)
+                                                                 : player->summary().to_json();
         if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

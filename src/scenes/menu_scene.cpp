@@ -28,6 +28,7 @@
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
 #include "scenes/menu_glue.h"
+#include "scenes/sync_screen.h"
 #include "scenes/ui_kit.h"
 #include "shell/loading_gameplay.h"
 
@@ -514,6 +515,7 @@ void build_menu_scene(engine::Scene& scene) {
                                    "BALLS", {1.0f, 1.0f}, {-20.0f, -20.0f}, {110.0f, 48.0f}, palette::k_violet, 24.0f);
     balls->on_click.add_set_active(shop, true);
     build_panels(b, screen);
+    build_sync_screen(b.pictures, screen, header);
     m.sprLike = {b.pictures.heart_outline, b.pictures.heart};
 
     m.LoadingGame = build_loading_screen(b, root, screen);

@@ -102,6 +102,12 @@ double steady_seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// An SDL event's time stamp (milliseconds on SDL's monotonic tick count) on the steady clock.
+double event_seconds(Uint32 timestamp) {
+    const Uint32 ago_ms = SDL_GetTicks() - timestamp;  // wraps as the tick count does
+    return steady_seconds() - static_cast<double>(ago_ms) * 1e-3;
+}
+
 FramePacer::Clock steady_pacer_clock() {
     return {steady_seconds, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }};
 }
@@ -284,6 +290,7 @@ bool DesktopBackend::open(const DesktopConfig& config) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     update_viewport();
+    m_presentation.open();
     log::info(m_vsync ? "Desktop: vsync at " + std::to_string(static_cast<int>(m_display_hz)) + " Hz"
                       : std::string("Desktop: vsync off, paced to the target frame rate"));
     return true;
@@ -382,6 +389,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             int button = mouse_button_index(e.button.button);
             in.apply(button >= 0 ? InputEvent::down(0, p, button) : InputEvent::move(0, p));
+            if (button == 0) m_press_time = event_seconds(e.button.timestamp);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -406,6 +414,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), true);
             in.apply(InputEvent::down(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
                                                     e.tfinger.y * static_cast<float>(m_window_h))));
+            m_press_time = event_seconds(e.tfinger.timestamp);
             break;
         }
         case SDL_FINGERMOTION: {
@@ -451,7 +460,10 @@ void DesktopBackend::deliver_injected() {
             continue;
         }
         switch (e.kind) {
-            case Injected::Kind::Down: in.apply(InputEvent::down(e.finger, e.position)); break;
+            case Injected::Kind::Down:
+                in.apply(InputEvent::down(e.finger, e.position));
+                m_press_time = steady_seconds();
+                break;
             case Injected::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
             case Injected::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
             case Injected::Kind::Key:
@@ -475,6 +487,7 @@ bool DesktopBackend::frame() {
     if (m_quitting) return false;
     m_world.make_current();
     m_world.input.begin_frame();
+    m_press_time = -1.0;
     // While paused the queued input waits for the first frame after the pause.
     if (!m_paused) deliver_injected();
     if (m_window) poll_events();
@@ -494,7 +507,8 @@ bool DesktopBackend::frame() {
     m_pacer.set_rule(m_config.pace_frames ? rate : 0, m_vsync, m_display_hz);
     m_work_start = steady_seconds();
     const double interval = m_pacer.interval();
-    const double moment = frame_moment(m_work_start, interval);
+    const double moment = frame_moment(m_work_start);
+    if (m_press_time >= 0.0) m_world.input.set_press_age(std::max(0.0, moment - m_press_time));
     float dt = m_config.fixed_step_seconds;
     if (dt <= 0.0f) {
         // Game time moves as the moments the frames show, so motion on screen is even.
@@ -515,13 +529,12 @@ bool DesktopBackend::frame() {
     return true;
 }
 
-double DesktopBackend::frame_moment(double now, double interval) {
-    // The frame reaches the screen when the pacer lets it (or the display takes it), plus the swap; it then
-    // stays there one interval. Its world is taken at the middle of that time, so each landing shows in
-    // the frame nearest its beat.
+double DesktopBackend::frame_moment(double now) {
+    // The frame reaches the screen when the pacer lets it (or the display takes it), plus the swap; the
+    // player sees it their visual offset later. Its world is taken at that moment (see frame_pacing.h).
     const double swap = m_vsync ? 0.0 : m_swap_estimate;
     const double presented = m_pacer.expected_presentation(m_busy_estimate) + swap;
-    return std::max(presented, now) + 0.5 * interval;
+    return std::max(presented, now) + m_world.time.visual_offset;
 }
 
 void DesktopBackend::present() {
@@ -539,7 +552,8 @@ void DesktopBackend::present() {
         ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
     }
-    const double presented = steady_seconds();
+    const double returned = steady_seconds();
+    const double presented = m_window && m_renderer ? m_presentation.presented(swap_start, returned) : returned;
     m_pacer.presented(presented);
 
     if (m_busy_samples.size() < k_timing_samples) {
@@ -556,8 +570,9 @@ void DesktopBackend::present() {
     m_swap_estimate = quantile(m_swap_samples, 0.5);
 
     m_timing.presented = presented;
+    m_timing.swap_returned = returned;
     m_timing.busy = ready - m_work_start;
-    m_world.time.shown_lag = presented - m_timing.shown_moment;
+    m_world.time.shown_lag = presented + m_world.time.visual_offset - m_timing.shown_moment;
     if (m_vsync) check_vsync(presented);
     if (on_presented) on_presented(m_timing);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/frame_pacing.h"
 #include "engine/core/world.h"
 #include "engine/simulated/simulated_ads.h"
+#include "engine/desktop/presentation_clock.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
 
@@ -139,12 +140,15 @@ public:
     // When each frame reached the screen. Seconds on the steady clock (the audio output's clock).
     struct FrameTiming {
         double shown_moment = 0.0;  // the moment the frame's world (and song clock) was taken at
-        double presented = 0.0;     // when its swap returned
+        double presented = 0.0;     // when it reached the screen (see the frame's moment in frame_pacing.h)
+        double swap_returned = 0.0;  // when its swap returned
         double busy = 0.0;          // from the start of its work until it was ready to swap
     };
     // Called after every presented frame (benchmarks record them).
     std::function<void(const FrameTiming&)> on_presented;
     const FrameTiming& last_frame_timing() const { return m_timing; }
+    // Where presentation times come from ("GLX_OML_sync_control" or "swap return").
+    const std::string& presentation_source() const { return m_presentation.source(); }
 
 private:
     struct Injected;
@@ -157,7 +161,7 @@ private:
     void draw();
     void present();
     void check_vsync(double presented);
-    double frame_moment(double now, double interval);
+    double frame_moment(double now);
     glm::vec2 to_screen(float window_x, float window_y) const;
     int finger_slot(long long sdl_finger, bool create);
     void release_finger_slot(long long sdl_finger);
@@ -183,6 +187,8 @@ private:
     bool m_signals_installed = false;
     unsigned long long m_open_counter = 0;
     FramePacer m_pacer;
+    PresentationClock m_presentation;
+    double m_press_time = -1.0;  // steady seconds of this frame's latest press; < 0: none
     bool m_vsync = false;
     double m_display_hz = 0.0;
     std::vector<double> m_vsync_probe;  // presentation times while checking that the swap waits

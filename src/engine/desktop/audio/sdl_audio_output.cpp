@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/desktop/audio/output_latency.h"
 
 namespace engine {
 
@@ -74,10 +75,12 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(const SdlAudioOptions& opti
         config.buffer_frames = options.buffer_frames;
         config.lead_seconds = options.lead_seconds;
         config.latency_seconds = options.latency_seconds;
+        config.latency_source = "given";
         if (config.latency_seconds < 0.0) {
-            const bool immediate = driver == "dummy" || driver == "disk";
-            config.latency_seconds =
-                immediate ? 0.0 : static_cast<double>(options.buffer_frames) / options.sample_rate;
+            const DeviceLatency probed =
+                probe_device_latency(driver, static_cast<double>(options.buffer_frames) / options.sample_rate);
+            config.latency_seconds = probed.seconds;
+            config.latency_source = probed.source;
         }
         std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput(std::move(config), driver));
         std::string why;

@@ -16,8 +16,8 @@ struct SdlAudioOptions {
     int sample_rate = 44100;
     int buffer_frames = 1024;  // 23 ms at 44.1 kHz
     double lead_seconds = 0.5;
-    // From handing a buffer to SDL until it is heard. Negative: one device buffer, or 0 on the "dummy" and
-    // "disk" drivers, which play a buffer the moment they take it.
+    // From handing a buffer to SDL until it is heard. Negative: as the sound system says (see
+    // probe_device_latency).
     double latency_seconds = -1.0;
 };
 
