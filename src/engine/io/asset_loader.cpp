@@ -239,21 +239,7 @@ void init_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::mutex g_paths_mutex;
-std::string g_streaming_assets_override;
-
 }  // namespace
-
-LoadRequest::LoadRequest(std::string url, AssetKind kind, std::uint64_t sequence)
-    : m_url(std::move(url)), m_kind(kind), m_sequence(sequence) {}
-
-void LoadRequest::on_done(std::function<void(const LoadRequest&)> callback) {
-    if (is_done()) {
-        if (callback) callback(*this);
-        return;
-    }
-    m_on_done = std::move(callback);
-}
 
 AssetLoader::AssetLoader() : AssetLoader(Options{}) {}
 
@@ -453,30 +439,5 @@ std::size_t AssetLoader::pending_count() const {
     std::lock_guard lock(m_mutex);
     return m_pending;
 }
-
-std::string streaming_assets_path() {
-    std::lock_guard lock(g_paths_mutex);
-    if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return assets_root() + "/songs";
-}
-
-void set_streaming_assets_path(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::lock_guard lock(g_paths_mutex);
-    g_streaming_assets_override = std::move(path);
-}
-
-namespace {
-AssetLoader& default_loader() {
-    static AssetLoader fallback;
-    return fallback;
-}
-}  // namespace
-
-ServiceSlot<AssetLoader>& asset_loader_slot() {
-    static ServiceSlot<AssetLoader> slot(default_loader);
-    return slot;
-}
-
 
 }  // namespace engine

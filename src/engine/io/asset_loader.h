@@ -59,6 +59,7 @@ public:
 
 private:
     friend class AssetLoader;
+    friend struct PageLoads;
 
     std::string m_url;
     AssetKind m_kind;
@@ -123,6 +124,7 @@ public:
     std::size_t pending_count() const;
 
 private:
+    friend struct PageLoads;  // the page's loads, answered by the browser's fetch
     void worker_main();
     void perform(LoadRequest& request);
 
