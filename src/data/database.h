@@ -65,6 +65,9 @@ public:
     void on_destroy() override;
     void on_app_pause(bool paused) override;
     void on_app_quit() override;
+    // Writes the record to the prefs store now (a loaded one only). Pause and quit do; the page also does at
+    // each change of scene, since a browser tab can be closed or reloaded without going to the background.
+    void save_record();
 
 private:
     void load_record();
@@ -72,7 +75,6 @@ private:
     void merge_with_catalogues();
     void repair_indexes();
     void keep_unreadable_text(const std::string& text, const std::string& reason);
-    void save_record();
 
     bool m_loaded = false;
     int m_last_catalogue_song = 0;  // what the record keeps as lastSongPlay while an imported song plays

@@ -22,6 +22,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
+#include "engine/simulated/ad_cards.h"
 #include "engine/ui/ui_events.h"
 #include "engine/web/page_js.h"
 #include "engine/web/web_audio_output.h"
@@ -84,6 +85,7 @@ struct Page {
     std::optional<Autoplayer> player;
     bool summary_published = false;
     double last_save_ms = 0.0;
+    std::string last_scene;
     long long frames = 0;
 };
 Page* g_page = nullptr;
@@ -121,8 +123,16 @@ void publish_state(Page& page) {
     s["playing"] = gm && gm->audio && gm->audio->is_playing();
     s["song_time"] = gm && gm->audio ? gm->audio->time() : 0.0;
     s["diamonds"] = database::Instance ? database::Instance->dataConfig.diamond : -1;
+    s["unsaved"] = engine::prefs().has_unsaved_changes();
     s["menu"] = ControllMenu::Instance && shown(ControllMenu::Instance->object());
     if (auto at = play_button(page)) s["play_button"] = {at->x, at->y};
+    // The "×" of an ad card on screen.
+    for (engine::AdCards* cards : {&page.web->simulated_services()->cards(), &page.web->simulated_rewarded_ads()->cards()}) {
+        if (engine::SceneObject* close = cards->showing() ? cards->close_button() : nullptr) {
+            const glm::vec2 at = page.web->to_page(engine::UiEvents::screen_center_of(*close));
+            s["ad_close"] = {at.x, at.y};
+        }
+    }
     tr_publish_state(s.dump().c_str());
 }
 
@@ -138,7 +148,14 @@ EM_BOOL animation_frame(double now_ms, void*) {
             tr_publish_summary(page.player->summary().to_json().c_str());
         }
     }
-    // A closed tab gets no last word: changes reach the store within a second.
+    // A closed or reloaded tab gets no last word: the record is written at each change of scene (a run's end
+    // included), and what changed reaches the store within a second.
+    engine::Scene* scene = page.web->world().active_scene();
+    const std::string scene_name = scene ? scene->name() : "";
+    if (scene_name != page.last_scene) {
+        page.last_scene = scene_name;
+        if (database::Instance) database::Instance->save_record();
+    }
     if (now_ms - page.last_save_ms > 1000.0) {
         page.last_save_ms = now_ms;
         if (engine::prefs().has_unsaved_changes() && page.app->flush()) tr_data_sync();
@@ -157,6 +174,7 @@ void start_game() {
     page.web->open(config);
     // The simulated services library answers on the Java bridge like the real one.
     if (page.app->settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    page.web->on_paused = [&page](bool) { publish_state(page); };
     page.app->start(page.web->world());
     page.touches = std::make_unique<BackendTouches<engine::WebBackend>>(*page.web);
     if (page.options.autoplay)

@@ -207,8 +207,10 @@ mergeInto(LibraryManager.library, {
   tr_data_sync: function () {
     if (TR.syncing) { TR.syncAgain = true; return; }
     TR.syncing = true;
+    window.tumbleroo.syncing = true;
     FS.syncfs(false, function (err) {
       TR.syncing = false;
+      window.tumbleroo.syncing = TR.syncAgain;
       if (err) console.error('Record: cannot write the browser store: ' + err);
       window.tumbleroo.saved = (window.tumbleroo.saved || 0) + (err ? 0 : 1);
       if (TR.syncAgain) { TR.syncAgain = false; _tr_data_sync(); }

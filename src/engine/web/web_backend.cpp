@@ -97,6 +97,13 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user)
     return EM_FALSE;
 }
 
+// Leaving the page (closed, reloaded, navigated away): as going to the background, so the record is written
+// and its store write starts while the page is still there.
+const char* on_leaving(int, const void*, void* user) {
+    backend(user).set_paused(true);
+    return nullptr;  // no "leave this page?" question
+}
+
 }  // namespace
 
 WebBackend::WebBackend() : m_audio(std::make_unique<WebAudioOutput>()) {
@@ -150,6 +157,7 @@ bool WebBackend::open(const WebConfig& config) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, on_visibility);
+    emscripten_set_beforeunload_callback(this, on_leaving);
 
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -260,6 +268,7 @@ void WebBackend::set_paused(bool paused) {
     m_world.app_paused(paused);
     m_last_ms = -1.0;  // no frame spans the pause
     if (paused) tr_data_sync();
+    if (on_paused) on_paused(paused);
 }
 
 void WebBackend::frame(double now_ms) {

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
 
     World& world() { return m_world; }
     SimulatedServices* simulated_services() { return m_services.get(); }
+    SimulatedRewardedAds* simulated_rewarded_ads() { return m_rewarded.get(); }
     bool app_paused() const { return m_paused; }
     long long frames_drawn() const { return m_frames_drawn; }
     // The page's canvas in CSS pixels, and where a screen point (origin bottom-left) is on it.
@@ -58,6 +60,8 @@ public:
 
     // The page was hidden or shown again.
     void set_paused(bool paused);
+    // Called after the pause changed (a hidden page gets no frames to tell it in).
+    std::function<void(bool paused)> on_paused;
     // The page's events, in CSS pixels of the canvas (origin top-left); `pointer` as InputEvent counts them.
     void page_pointer(InputEvent::Kind kind, int pointer, glm::vec2 css, int button = 0, bool canceled = false);
     void page_event(const InputEvent& event) { m_queue.push_back(event); }
