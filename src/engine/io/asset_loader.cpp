@@ -413,19 +413,7 @@ void AssetLoader::poll() {
         delivered.swap(m_finished);
         m_pending -= delivered.size();
     }
-    std::sort(delivered.begin(), delivered.end(),
-              [](const auto& a, const auto& b) { return a->m_sequence < b->m_sequence; });
-    for (auto& request : delivered) request->m_done.store(true, std::memory_order_release);
-    for (auto& request : delivered) {
-        auto callback = std::move(request->m_on_done);
-        request->m_on_done = nullptr;
-        if (!callback) continue;
-        try {
-            callback(*request);
-        } catch (const std::exception& e) {
-            log::error(fmt::format("load of {}: callback failed: {}", request->m_url, e.what()));
-        }
-    }
+    deliver(std::move(delivered));
 }
 
 void AssetLoader::wait_idle() {

@@ -127,6 +127,8 @@ private:
     friend struct PageLoads;  // the page's loads, answered by the browser's fetch
     void worker_main();
     void perform(LoadRequest& request);
+    // Marks finished loads done in the order they started, then runs their callbacks (main loop).
+    void deliver(std::vector<std::shared_ptr<LoadRequest>> finished);
 
     Options m_options;
     std::atomic<bool> m_deterministic;

@@ -1,7 +1,12 @@
 // What every asset loader shares: the requests, the songs' folder and the loader slot.
+#include <algorithm>
+#include <exception>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/io/asset_loader.h"
+#include "engine/core/log.h"
 #include "engine/platform/paths.h"
 
 namespace engine {
@@ -21,6 +26,22 @@ void LoadRequest::on_done(std::function<void(const LoadRequest&)> callback) {
         return;
     }
     m_on_done = std::move(callback);
+}
+
+void AssetLoader::deliver(std::vector<std::shared_ptr<LoadRequest>> delivered) {
+    std::sort(delivered.begin(), delivered.end(),
+              [](const auto& a, const auto& b) { return a->m_sequence < b->m_sequence; });
+    for (auto& request : delivered) request->m_done.store(true, std::memory_order_release);
+    for (auto& request : delivered) {
+        auto callback = std::move(request->m_on_done);
+        request->m_on_done = nullptr;
+        if (!callback) continue;
+        try {
+            callback(*request);
+        } catch (const std::exception& e) {
+            log::error(fmt::format("load of {}: callback failed: {}", request->m_url, e.what()));
+        }
+    }
 }
 
 std::string streaming_assets_path() {

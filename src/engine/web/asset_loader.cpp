@@ -168,19 +168,7 @@ void AssetLoader::poll() {
     std::vector<std::shared_ptr<LoadRequest>> delivered;
     delivered.swap(m_finished);
     m_pending -= delivered.size();
-    std::sort(delivered.begin(), delivered.end(),
-              [](const auto& a, const auto& b) { return a->m_sequence < b->m_sequence; });
-    for (auto& request : delivered) request->m_done.store(true, std::memory_order_release);
-    for (auto& request : delivered) {
-        auto callback = std::move(request->m_on_done);
-        request->m_on_done = nullptr;
-        if (!callback) continue;
-        try {
-            callback(*request);
-        } catch (const std::exception& e) {
-            log::error(fmt::format("load of {}: callback failed: {}", request->m_url, e.what()));
-        }
-    }
+    deliver(std::move(delivered));
 }
 
 // The browser answers between frames: nothing here can wait for it.

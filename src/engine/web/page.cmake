@@ -26,7 +26,7 @@ list(FILTER sources EXCLUDE REGEX "/engine/platform/jni_|/engine/audio/mp3_strea
 list(APPEND sources ${src}/app/game_app.cpp ${src}/app/autoplayer.cpp ${src}/app/autoplayer_menu.cpp
                     ${src}/app/sync_meter.cpp ${src}/app/web/page_main.cpp)
 # The desktop's renderer, on WebGL2.
-foreach(f renderer gl_program mesh_library texture viewport)
+foreach(f renderer gl_program mesh_library texture viewport text_store)
   list(APPEND sources ${src}/engine/desktop/${f}.cpp)
 endforeach()
 

@@ -11,8 +11,6 @@
 #include "engine/desktop/renderer.h"
 #include "engine/io/asset_loader.h"
 #include "engine/platform/device.h"
-#include "engine/platform/java_bridge.h"
-#include "engine/platform/rewarded_ads.h"
 #include "engine/web/page_js.h"
 #include "engine/web/web_audio_output.h"
 
@@ -113,8 +111,7 @@ WebBackend::WebBackend() : m_audio(std::make_unique<WebAudioOutput>()) {
 
 WebBackend::~WebBackend() {
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
-    if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
-    if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);
+    m_simulated.reset();
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
     set_address_opener(nullptr);
     m_renderer.reset();
@@ -129,17 +126,8 @@ bool WebBackend::open(const WebConfig& config) {
 
     m_loader = std::make_unique<AssetLoader>();
     set_asset_loader(m_loader.get());
-    m_rewarded = std::make_unique<SimulatedRewardedAds>(m_world, config.ads_enabled);
-    SimulatedServicesConfig services = config.services;
-    services.ads_enabled = config.ads_enabled;
-    m_services = std::make_unique<SimulatedServices>(m_world, std::move(services));
-    set_rewarded_ads(m_rewarded.get());
-    set_java_bridge(m_services.get());
-    m_hook = m_world.add_frame_start_hook([this] {
-        m_loader->poll();
-        m_rewarded->pump();
-        m_services->pump();
-    });
+    m_hook = m_world.add_frame_start_hook([this] { m_loader->poll(); });
+    m_simulated = std::make_unique<SimulatedServicesHost>(m_world, config.ads_enabled, config.services);
     // Web and store pages open in a new tab (open_address lets only those through).
     set_address_opener([](const std::string& address) {
         tr_open_tab(system_address(address).c_str());
@@ -283,8 +271,9 @@ void WebBackend::frame(double now_ms) {
                                        : std::clamp((now_ms - m_last_ms) / 1000.0, 0.0, k_max_step_seconds);
     m_last_ms = now_ms;
     // The frame made now reaches the screen at the next refresh: the world (and the song) are taken then.
+    // The browser does not say when a frame was presented, so the frame counts as seen at that moment.
     m_audio->set_frame_lead(m_interval_ms / 1000.0);
-    m_world.time.shown_lag = m_interval_ms / 1000.0;
+    m_world.time.shown_lag = 0.0;
 
     m_world.input.begin_frame();
     deliver_queue();

@@ -12,7 +12,7 @@
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/desktop/viewport.h"
-#include "engine/simulated/simulated_ads.h"
+#include "engine/simulated/services_host.h"
 
 namespace engine {
 
@@ -45,8 +45,8 @@ public:
     void frame(double now_ms);
 
     World& world() { return m_world; }
-    SimulatedServices* simulated_services() { return m_services.get(); }
-    SimulatedRewardedAds* simulated_rewarded_ads() { return m_rewarded.get(); }
+    SimulatedServices& simulated_services() { return m_simulated->services(); }
+    SimulatedRewardedAds& simulated_rewarded_ads() { return m_simulated->rewarded(); }
     bool app_paused() const { return m_paused; }
     long long frames_drawn() const { return m_frames_drawn; }
     // The page's canvas in CSS pixels, and where a screen point (origin bottom-left) is on it.
@@ -77,8 +77,7 @@ private:
     std::unique_ptr<WebAudioOutput> m_audio;  // outlives the world
     World m_world;
     std::unique_ptr<AssetLoader> m_loader;
-    std::unique_ptr<SimulatedRewardedAds> m_rewarded;
-    std::unique_ptr<SimulatedServices> m_services;
+    std::unique_ptr<SimulatedServicesHost> m_simulated;
     std::unique_ptr<Renderer> m_renderer;
     int m_gl = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
     std::vector<InputEvent> m_queue;
