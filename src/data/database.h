@@ -65,8 +65,9 @@ public:
     void on_destroy() override;
     void on_app_pause(bool paused) override;
     void on_app_quit() override;
-    // Writes the record to the prefs store now (a loaded one only). Pause and quit do; the page also does at
-    // each change of scene, since a browser tab can be closed or reloaded without going to the background.
+    // Writes the record to the prefs store now (a loaded one only; an unchanged record writes nothing). Pause
+    // and quit do; the page also does once a second, since a browser tab can be closed or reloaded without
+    // going to the background.
     void save_record();
 
 private:

@@ -118,9 +118,14 @@ describe('the page on a phone', () => {
     assert.ok(run.diamonds > 0, 'diamonds were picked up');
     const headless = headlessSummaryKeys();
     if (headless) assert.deepEqual(Object.keys(run), headless);
-    // The record is written when the run ends; the store has it once nothing is pending.
-    await b.waitFor(cdp, (s) => s.diamonds === run.diamonds_total && !s.unsaved, 'the record with the diamonds');
-    for (let i = 0; i < 50 && (await b.read(cdp, 'window.tumbleroo.syncing')); ++i) await sleep(100);
+    // The record reaches the browser's store (IndexedDB) once the run is over.
+    const holdsTheWin = new RegExp(`diamond\\\\":${run.diamonds_total}\\D`);
+    let stored = null;
+    for (let i = 0; i < 150 && !holdsTheWin.test(stored ?? ''); ++i) {
+      await sleep(100);
+      stored = await storedRecord(cdp);
+    }
+    assert.match(stored ?? '', holdsTheWin, 'the stored record');
     assert.ok(run.diamonds_total > before, `${run.diamonds_total} diamonds after ${before}`);
 
     await page.goto(server.url);
@@ -129,6 +134,25 @@ describe('the page on a phone', () => {
     await context.close();
   });
 });
+
+// The prefs file as the page's store holds it in IndexedDB (null when it is not there).
+async function storedRecord(cdp) {
+  const r = await cdp.send('Runtime.evaluate', {
+    awaitPromise: true, returnByValue: true, userGesture: false,
+    expression: `new Promise((done) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => done(null);
+      open.onsuccess = () => {
+        const db = open.result;
+        if (!db.objectStoreNames.contains('FILE_DATA')) return done(null);
+        const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/data/prefs.json');
+        get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : null);
+        get.onerror = () => done(null);
+      };
+    })`,
+  });
+  return r.result.value;
+}
 
 // The keys of the headless autoplayer's summary, from the game built for this machine (null without it).
 function headlessSummaryKeys() {

@@ -5,7 +5,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,10 +87,21 @@ struct Page {
     std::optional<Autoplayer> player;
     bool summary_published = false;
     double last_save_ms = 0.0;
-    std::string last_scene;
+    std::filesystem::file_time_type synced_write{};
     long long frames = 0;
 };
 Page* g_page = nullptr;
+
+// The latest change of a file in the data folder.
+std::filesystem::file_time_type newest_write() {
+    std::error_code ec;
+    std::filesystem::file_time_type newest{};
+    for (auto it = std::filesystem::recursive_directory_iterator(k_data_dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) newest = std::max(newest, it->last_write_time(ec));
+    }
+    return newest;
+}
 
 bool shown(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
 
@@ -127,7 +140,7 @@ void publish_state(Page& page) {
     s["menu"] = ControllMenu::Instance && shown(ControllMenu::Instance->object());
     if (auto at = play_button(page)) s["play_button"] = {at->x, at->y};
     // The "×" of an ad card on screen.
-    for (engine::AdCards* cards : {&page.web->simulated_services()->cards(), &page.web->simulated_rewarded_ads()->cards()}) {
+    for (engine::AdCards* cards : {&page.web->simulated_services().cards(), &page.web->simulated_rewarded_ads().cards()}) {
         if (engine::SceneObject* close = cards->showing() ? cards->close_button() : nullptr) {
             const glm::vec2 at = page.web->to_page(engine::UiEvents::screen_center_of(*close));
             s["ad_close"] = {at.x, at.y};
@@ -144,21 +157,19 @@ EM_BOOL animation_frame(double now_ms, void*) {
         if (page.player->finished() && !page.summary_published) {
             page.summary_published = true;
             page.app->flush();
-            tr_data_sync();
             tr_publish_summary(page.player->summary().to_json().c_str());
         }
     }
-    // A closed or reloaded tab gets no last word: the record is written at each change of scene (a run's end
-    // included), and what changed reaches the store within a second.
-    engine::Scene* scene = page.web->world().active_scene();
-    const std::string scene_name = scene ? scene->name() : "";
-    if (scene_name != page.last_scene) {
-        page.last_scene = scene_name;
-        if (database::Instance) database::Instance->save_record();
-    }
+    // A closed or reloaded tab gets no last word: once a second the record is written when it changed, and
+    // whatever reached the data folder (the record, the notifications' schedule) goes to the store.
     if (now_ms - page.last_save_ms > 1000.0) {
         page.last_save_ms = now_ms;
-        if (engine::prefs().has_unsaved_changes() && page.app->flush()) tr_data_sync();
+        if (database::Instance) database::Instance->save_record();
+        if (engine::prefs().has_unsaved_changes()) page.app->flush();
+        if (const auto written = newest_write(); written != page.synced_write) {
+            page.synced_write = written;
+            tr_data_sync();
+        }
     }
     publish_state(page);
     return EM_TRUE;
@@ -180,7 +191,7 @@ void start_game() {
     if (page.options.autoplay)
         page.player.emplace(page.web->world(), *page.touches,
                             AutoplayPlan{page.options.song, page.options.miss, page.options.decline, page.options.ball},
-                            &page.web->simulated_services()->cards());
+                            &page.web->simulated_services().cards());
     emscripten_request_animation_frame_loop(animation_frame, nullptr);
 }
 

@@ -10,15 +10,22 @@ mergeInto(LibraryManager.library, {
     textCanvas: null,
     syncing: false,
     syncAgain: false,
-    // The context time being heard at performance.now() + aheadMs: the output timestamp says which context
-    // moment the speaker plays at which performance moment; without it, the current time less the latency.
+    offset: null,       // heard context time minus performance time (seconds), smoothed
+    // The context time being heard at performance.now() + aheadMs. The output timestamp says which context
+    // moment the speaker plays at which performance moment; it comes in steps of the audio callback, so the
+    // offset between the two clocks is smoothed (a jump, such as a resume, is taken at once). Without it, the
+    // current time less the output latency.
     heard: function (aheadMs) {
       var c = TR.ctx;
       if (!c) return 0;
+      var now = performance.now();
       if (c.getOutputTimestamp) {
         var ts = c.getOutputTimestamp();
         if (ts.contextTime > 0 && ts.performanceTime > 0) {
-          return ts.contextTime + (performance.now() + aheadMs - ts.performanceTime) / 1000;
+          var sample = ts.contextTime - ts.performanceTime / 1000;
+          if (TR.offset === null || Math.abs(sample - TR.offset) > 0.05) TR.offset = sample;
+          else TR.offset += 0.05 * (sample - TR.offset);
+          return (now + aheadMs) / 1000 + TR.offset;
         }
       }
       return Math.max(0, c.currentTime - (c.outputLatency || c.baseLatency || 0) + aheadMs / 1000);
