@@ -2,7 +2,6 @@
 // benchmark. The page's state is read through DevTools' Runtime.evaluate without a user gesture (puppeteer's
 // evaluate counts as one and would start audio a phone would not); touches are DevTools touch events.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -14,13 +13,22 @@ export const repo = path.resolve(here, '..', '..');
 export async function servePage() {
   const server = spawn('bash', [path.join(repo, 'scripts/web'), '--serve-only', '--port', '0'],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
-  let out = '';
-  for await (const chunk of server.stdout) {
-    out += chunk;
-    const m = out.match(/(http:\/\/\S+)/);
-    if (m) return { url: m[1], stop: () => { server.kill('SIGTERM'); } };
+  // The stream stays open (and drained) for the server's whole life.
+  const address = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/(http:\/\/\S+)/);
+      if (m) resolve(m[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`scripts/web ended (${code}) before serving`)));
+  });
+  // Answering before the tests start.
+  for (let i = 0; i < 50; ++i) {
+    if (await fetch(address).then((r) => r.ok, () => false)) break;
+    await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error('scripts/web printed no address');
+  return { url: address, stop: () => server.kill('SIGTERM') };
 }
 
 export async function launch({ dpr = 1 } = {}) {
@@ -85,4 +93,3 @@ export async function setHidden(cdp, hidden) {
   await cdp.send('Page.setWebLifecycleState', { state: hidden ? 'frozen' : 'active' });
 }
 
-export { once };

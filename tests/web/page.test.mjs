@@ -98,6 +98,29 @@ describe('the page on a phone', () => {
     await context.close();
   });
 
+  test('after a miss, a touch on Revive plays the video and the song goes on from the missed tile', async () => {
+    const context = await env.browser.createBrowserContext();
+    const { cdp, log } = await openToMenu(context);
+    await b.waitFor(cdp, (s) => s.menu, 'the menu', 20000);
+    await b.tap(cdp, offCanvas);
+    const menu = await closeAdCard(cdp);
+    await b.tap(cdp, menu.play_button);
+    await b.waitFor(cdp, (s) => s.scene === 'GamePlay', 'the play screen', 15000);
+    await sleep(2500);
+    await b.tap(cdp, [195, 560]);
+    await b.waitFor(cdp, (s) => s.playing, 'the song playing', 15000);
+    // Nobody steers: the ball misses a tile and the song stops there.
+    const missed = await b.waitFor(cdp, (s) => s.revival && s.revive_button, 'the revival offer', 30000);
+    await b.tap(cdp, missed.revive_button);
+    await b.waitFor(cdp, (s) => !s.revival, 'the video', 10000);
+    await sleep(5000);  // the video card runs its three seconds, then the start tap is asked for
+    await b.tap(cdp, [195, 560]);
+    const again = await b.waitFor(cdp, (s) => s.playing, 'the song going on', 10000);
+    assert.ok(Math.abs(again.song_time - missed.song_time) < 1.5, `${again.song_time} after a miss at ${missed.song_time}`);
+    assert.deepEqual(log.filter((l) => /^\[error\]|pageerror/.test(l)), []);
+    await context.close();
+  });
+
   test('the autoplayer wins a song through real input, and a reload keeps the diamonds won', async () => {
     const context = await env.browser.createBrowserContext();
     const { page, cdp, log } = await openToMenu(context, '?autoplay&song=0&ads=off');

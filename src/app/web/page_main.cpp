@@ -29,7 +29,9 @@
 #include "engine/web/page_js.h"
 #include "engine/web/web_audio_output.h"
 #include "engine/web/web_backend.h"
+#include "engine/ui/button.h"
 #include "gameplay/game_manager.h"
+#include "ingame_ui/game_ui.h"
 #include "menu/controll_menu.h"
 #include "menu/thanh_song.h"
 #include "sdk/sdk_settings.h"
@@ -125,6 +127,15 @@ std::optional<glm::vec2> play_button(const Page& page) {
     return page.web->to_page(*best);
 }
 
+// The first button under `holder` other than `skip`.
+engine::Button* first_button(engine::SceneObject* holder, engine::SceneObject* skip) {
+    if (!shown(holder) || holder == skip) return nullptr;
+    if (auto* button = holder->get_component<engine::Button>()) return button;
+    for (auto& child : holder->children())
+        if (auto* button = first_button(child.get(), skip)) return button;
+    return nullptr;
+}
+
 void publish_state(Page& page) {
     nlohmann::json s;
     engine::World& world = page.web->world();
@@ -139,6 +150,14 @@ void publish_state(Page& page) {
     s["unsaved"] = engine::prefs().has_unsaved_changes();
     s["menu"] = ControllMenu::Instance && shown(ControllMenu::Instance->object());
     if (auto at = play_button(page)) s["play_button"] = {at->x, at->y};
+    if (Game_UI* ui = Game_UI::Find()) {
+        s["revival"] = shown(ui->pn_revival);
+        s["results"] = shown(ui->pn_endgame);
+        if (engine::Button* revive = first_button(ui->pn_revival, ui->btn_norevival)) {
+            const glm::vec2 at = page.web->to_page(engine::UiEvents::screen_center_of(*revive->object()));
+            s["revive_button"] = {at.x, at.y};
+        }
+    }
     // The "×" of an ad card on screen.
     for (engine::AdCards* cards : {&page.web->simulated_services().cards(), &page.web->simulated_rewarded_ads().cards()}) {
         if (engine::SceneObject* close = cards->showing() ? cards->close_button() : nullptr) {

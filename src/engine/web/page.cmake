@@ -54,3 +54,5 @@ configure_file(${src}/engine/web/index.html ${page_out}/index.html COPYONLY)
 # The songs beside the page, fetched from there: a copy, so the folder can go to any static web host as it is.
 add_custom_command(TARGET tumbleroo POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/songs ${page_out}/assets/songs)
+# The browser's side is linked in: a change to it links the page again.
+set_property(TARGET tumbleroo APPEND PROPERTY LINK_DEPENDS ${src}/engine/web/page_library.js)

@@ -78,13 +78,13 @@ mergeInto(LibraryManager.library, {
 
   // Starts buffer `bufferId` at `offset` seconds on voice `voiceId` (stopping what it played); returns the
   // context time the offset's sample is scheduled at.
-  tr_voice_play__deps: ['$TR'],
+  tr_voice_play__deps: ['$TR', 'tr_voice_stop'],
   tr_voice_play: function (voiceId, bufferId, offset, loop, volume) {
     var c = TR.ctx, buffer = TR.buffers[bufferId];
     if (!c || !buffer) return -1;
+    _tr_voice_stop(voiceId);
     var v = TR.voices[voiceId];
-    if (v) { try { v.source.stop(); } catch (e) {} v.source.disconnect(); }
-    else { v = TR.voices[voiceId] = { gain: c.createGain() }; v.gain.connect(c.destination); }
+    if (!v) { v = TR.voices[voiceId] = { gain: c.createGain(), source: null }; v.gain.connect(c.destination); }
     v.gain.gain.value = volume;
     v.source = c.createBufferSource();
     v.source.buffer = buffer;
