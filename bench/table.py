@@ -96,6 +96,14 @@ ROWS = [
      "BM_WholeSongHeadless/0/iterations:3:max_sync_error_ms", "ms", "-", None, 1),
     ("sync error, mean (song 0, headless)", "autoplay_run", "BM_WholeSongHeadless/0/iterations:3:mean_sync_error_ms",
      "ms", "-", None, 1),
+    ("page size before songs, gzip", "@web_page", "page_compressed_mb", "MB", "< 3", lambda v: v < 3, 1),
+    ("page: navigation to first frame", "@web_page", "first_frame_ms", "ms", "-", None, 1),
+    ("page fps, 390 × 844 × DPR 1 (SwiftShader)", "@web_page", "fps_390x844_dpr1", "fps", "-", None, 1),
+    ("page fps, 390 × 844 × DPR 3 (SwiftShader)", "@web_page", "fps_390x844_dpr3", "fps", "-", None, 1),
+    ("page: landing frame vs beat, mean (audio context clock)", "@web_page", "landing_vs_beat_mean_ms", "ms", "-",
+     None, 1),
+    ("page: landing frame vs beat, worst (audio context clock)", "@web_page", "landing_vs_beat_max_ms", "ms", "-",
+     None, 1),
 ]
 
 PLAIN_LINE = re.compile(r"^\s*([A-Za-z_][\w./-]*)\s*[:=]?\s+(-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?)\b")
@@ -121,7 +129,13 @@ def run_program(path):
         return figures
     except (json.JSONDecodeError, KeyError, TypeError):
         pass
-    for line in done.stdout.splitlines():
+    return plain_figures(done.stdout)
+
+
+def plain_figures(text):
+    """The "<key> <number> [unit]" lines of a program's output, by key."""
+    figures = {}
+    for line in text.splitlines():
         match = PLAIN_LINE.match(line)
         if match:
             figures[match.group(1)] = float(match.group(2))
@@ -213,6 +227,20 @@ def process_figures(build):
     return figures
 
 
+def web_page():
+    """The page's figures (bench/web_page.mjs in headless Chromium); empty when the page is not built."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    if not os.path.exists(os.path.join(here, "..", "build-web", "page", "tumbleroo.wasm")):
+        return {}
+    try:
+        done = subprocess.run(["node", os.path.join(here, "web_page.mjs")], capture_output=True, text=True,
+                              timeout=600)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        print(f"  web_page: {error}", file=sys.stderr)
+        return {}
+    return plain_figures(done.stdout)
+
+
 def main():
     build = sys.argv[1]
     write_results = "--no-results" not in sys.argv
@@ -223,6 +251,9 @@ def main():
             continue
         if program == "@process":
             programs[program] = process_figures(build)
+            continue
+        if program == "@web_page":
+            programs[program] = web_page()
             continue
         path = os.path.join(build, "bench", "bench_" + program)
         programs[program] = run_program(path) if os.access(path, os.X_OK) else None

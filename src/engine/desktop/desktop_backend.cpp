@@ -25,8 +25,6 @@
 #include "engine/io/picture.h"
 #include "engine/core/log.h"
 #include "engine/platform/device.h"
-#include "engine/platform/java_bridge.h"
-#include "engine/platform/rewarded_ads.h"
 
 namespace engine {
 namespace {
@@ -153,8 +151,7 @@ DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()), m_p
 DesktopBackend::~DesktopBackend() {
     m_world.destroy_all_objects();
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
-    if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
-    if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);
+    m_simulated.reset();
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
     m_log_overlay.reset();
     m_renderer.reset();  // GL objects go while the context is still current
@@ -190,19 +187,11 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     m_world.screen.height = config.screen_height;
 
     if (config.install_asset_loader) set_asset_loader(&loader());
-    if (config.simulated_ads) {
-        m_rewarded = std::make_unique<SimulatedRewardedAds>(m_world, config.ads_enabled);
-        SimulatedServicesConfig services = config.services;
-        services.ads_enabled = config.ads_enabled;
-        m_services = std::make_unique<SimulatedServices>(m_world, std::move(services));
-        set_rewarded_ads(m_rewarded.get());
-        set_java_bridge(m_services.get());
-    }
     m_hook = m_world.add_frame_start_hook([this] {
         if (m_loader && m_config.install_asset_loader) m_loader->poll();
-        if (m_rewarded) m_rewarded->pump();
-        if (m_services) m_services->pump();
     });
+    if (config.simulated_ads)
+        m_simulated = std::make_unique<SimulatedServicesHost>(m_world, config.ads_enabled, config.services);
 
     // Our own handlers: SDL's would only queue a quit event, and tests raise the signals directly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -11,7 +11,7 @@
 
 #include "engine/core/frame_pacing.h"
 #include "engine/core/world.h"
-#include "engine/simulated/simulated_ads.h"
+#include "engine/simulated/services_host.h"
 #include "engine/desktop/presentation_clock.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
@@ -104,8 +104,8 @@ public:
     void adopt_audio_output(std::unique_ptr<AudioOutput> output);
     AssetLoader& loader();
     // The simulated ad network; null when not installed (config.simulated_ads false or before open()).
-    SimulatedRewardedAds* simulated_rewarded_ads() { return m_rewarded.get(); }
-    SimulatedServices* simulated_services() { return m_services.get(); }
+    SimulatedRewardedAds* simulated_rewarded_ads() { return m_simulated ? &m_simulated->rewarded() : nullptr; }
+    SimulatedServices* simulated_services() { return m_simulated ? &m_simulated->services() : nullptr; }
 
     // Input for the autoplayer and tests, in screen pixels (origin bottom-left), delivered at the start of
     // the next frame exactly as the headless backend delivers its script: finger 0 also drives the mouse.
@@ -172,8 +172,7 @@ private:
     // The loader and the ad cards still refer to the world as they close: they go first.
     World m_world;
     std::unique_ptr<AssetLoader> m_loader;
-    std::unique_ptr<SimulatedRewardedAds> m_rewarded;
-    std::unique_ptr<SimulatedServices> m_services;
+    std::unique_ptr<SimulatedServicesHost> m_simulated;
     std::unique_ptr<Injected> m_injected;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<LogWindowOverlay> m_log_overlay;  // the log windows, over the game

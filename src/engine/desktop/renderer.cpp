@@ -1,7 +1,7 @@
 // The renderer: one pass over the scenes gathers what is drawn, then backdrop, world, particles and UI follow.
 #include "engine/desktop/renderer.h"
 
-#include <GL/glew.h>
+#include "engine/desktop/gl_api.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -111,7 +111,7 @@ struct BackgroundCache {
         release();
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, gl::k_target_format, gl::k_target_type, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenFramebuffers(1, &framebuffer);

@@ -22,10 +22,6 @@ constexpr std::array k_regular_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVu
                                         "/usr/share/fonts/TTF/DejaVuSans.ttf"};
 constexpr std::array k_bold_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"};
-// Unused textures live this many frames; a score counting up makes one per value.
-constexpr std::uint64_t k_keep_frames = 120;
-constexpr std::size_t k_soft_limit = 96;
-
 // The font file fontconfig matches to `pattern` (as fc-match does), or the first of `fallbacks` that exists.
 template <std::size_t N>
 std::string find_font(const char* pattern, const std::array<const char*, N>& fallbacks) {
@@ -95,11 +91,7 @@ TTF_Font* TextCache::font(int pixel_size, bool bold) {
 
 const Texture* TextCache::get(const TextKey& key) {
     if (key.text.empty() || key.pixel_size <= 0 || !m_ttf_ready) return nullptr;
-    auto it = m_entries.find(key);
-    if (it != m_entries.end()) {
-        it->second.last_used = m_frame;
-        return &it->second.texture;
-    }
+    if (const Texture* cached = find(key)) return cached;
     TTF_Font* f = font(key.pixel_size, key.bold);
     if (!f) return nullptr;
     TTF_SetFontWrappedAlign(f, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
@@ -123,22 +115,9 @@ const Texture* TextCache::get(const TextKey& key) {
         std::copy(row, row + rgba->w * 4, pixels.begin() + y * rgba->w * 4);
     }
     SDL_UnlockSurface(rgba);
-    Entry entry;
-    entry.texture.upload(rgba->w, rgba->h, pixels.data(), false);
-    entry.last_used = m_frame;
+    const Texture* made = keep(key, rgba->w, rgba->h, pixels.data());
     SDL_FreeSurface(rgba);
-    auto [pos, inserted] = m_entries.emplace(key, std::move(entry));
-    (void)inserted;
-    return &pos->second.texture;
-}
-
-void TextCache::end_frame() {
-    ++m_frame;
-    if (m_entries.size() <= k_soft_limit) return;
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (m_frame - it->second.last_used > k_keep_frames) it = m_entries.erase(it);
-        else ++it;
-    }
+    return made;
 }
 
 }  // namespace engine::gl

@@ -272,21 +272,8 @@ std::string make_temp_file(const std::string& extension, int& fd) {
     return fd < 0 ? std::string{} : pattern;
 }
 
-std::mutex g_paths_mutex;
-std::string g_streaming_assets_override;
 
 }  // namespace
-
-LoadRequest::LoadRequest(std::string url, AssetKind kind, std::uint64_t sequence)
-    : m_url(std::move(url)), m_kind(kind), m_sequence(sequence) {}
-
-void LoadRequest::on_done(std::function<void(const LoadRequest&)> callback) {
-    if (is_done()) {
-        if (callback) callback(*this);
-        return;
-    }
-    m_on_done = std::move(callback);
-}
 
 AssetLoader::AssetLoader() : AssetLoader(Options{}) {}
 
@@ -458,19 +445,7 @@ void AssetLoader::poll() {
         delivered.swap(m_finished);
         m_pending -= delivered.size();
     }
-    std::sort(delivered.begin(), delivered.end(),
-              [](const auto& a, const auto& b) { return a->m_sequence < b->m_sequence; });
-    for (auto& request : delivered) request->m_done.store(true, std::memory_order_release);
-    for (auto& request : delivered) {
-        auto callback = std::move(request->m_on_done);
-        request->m_on_done = nullptr;
-        if (!callback) continue;
-        try {
-            callback(*request);
-        } catch (const std::exception& e) {
-            log::error(fmt::format("load of {}: callback failed: {}", request->m_url, e.what()));
-        }
-    }
+    deliver(std::move(delivered));
 }
 
 void AssetLoader::wait_idle() {
@@ -484,30 +459,5 @@ std::size_t AssetLoader::pending_count() const {
     std::lock_guard lock(m_mutex);
     return m_pending;
 }
-
-std::string streaming_assets_path() {
-    std::lock_guard lock(g_paths_mutex);
-    if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return assets_root() + "/songs";
-}
-
-void set_streaming_assets_path(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::lock_guard lock(g_paths_mutex);
-    g_streaming_assets_override = std::move(path);
-}
-
-namespace {
-AssetLoader& default_loader() {
-    static AssetLoader fallback;
-    return fallback;
-}
-}  // namespace
-
-ServiceSlot<AssetLoader>& asset_loader_slot() {
-    static ServiceSlot<AssetLoader> slot(default_loader);
-    return slot;
-}
-
 
 }  // namespace engine
