@@ -34,15 +34,13 @@
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
 #include "sdk/sdk_settings.h"
+#include "sync_probe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double steady_now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using sync_probe::steady_now;
 
 double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
@@ -151,88 +149,6 @@ void frames_per_second(int width, int height) {
     figure("draw_calls_" + size, s.desk.render_stats().draw_calls);
 }
 
-// The disk driver's file, watched: when it grew, and to what size.
-class FileWatch {
-public:
-    explicit FileWatch(std::string path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
-    ~FileWatch() { stop(); }
-    void stop() {
-        m_quit = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-    struct Growth {
-        double time;
-        long long bytes;
-    };
-    const std::vector<Growth>& growths() const { return m_growths; }
-
-private:
-    void run() {
-        long long last = -1;
-        while (!m_quit) {
-            struct stat st {};
-            if (::stat(m_path.c_str(), &st) == 0 && st.st_size != last) {
-                last = st.st_size;
-                m_growths.push_back({steady_now(), static_cast<long long>(st.st_size)});
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-    }
-    std::string m_path;
-    std::atomic<bool> m_quit{false};
-    std::vector<Growth> m_growths;
-    std::thread m_thread;
-};
-
-// Where the song starts in the recording (in frames): the first loud frame of each, then the best match of
-// half a second of the song around that guess.
-std::optional<long long> song_offset(const std::vector<float>& recording, const std::vector<float>& song) {
-    auto first_loud = [](const std::vector<float>& mono) -> long long {
-        for (std::size_t i = 0; i < mono.size(); ++i)
-            if (std::abs(mono[i]) > 0.02f) return static_cast<long long>(i);
-        return -1;
-    };
-    const long long r = first_loud(recording), s = first_loud(song);
-    if (r < 0 || s < 0) return std::nullopt;
-    constexpr long long k_window = 22050, k_search = 4410;
-    const long long from = s;  // song frames [from, from + window)
-    long long best = 0;
-    double best_score = -1e300;
-    for (long long shift = -k_search; shift <= k_search; ++shift) {
-        const long long at = r - s + shift;  // recording frame of song frame 0
-        if (at + from < 0 || at + from + k_window >= static_cast<long long>(recording.size())) continue;
-        double score = 0.0;
-        for (long long i = 0; i < k_window; i += 2)
-            score += static_cast<double>(recording[static_cast<std::size_t>(at + from + i)]) *
-                     song[static_cast<std::size_t>(from + i)];
-        if (score > best_score) {
-            best_score = score;
-            best = at;
-        }
-    }
-    return best;
-}
-
-// The song decoded (libmpg123, gapless), mono.
-std::vector<float> decoded_mono(const std::string& path, int& rate) {
-    std::vector<float> mono;
-    auto clip = engine::AudioClip::open_mp3(path);
-    if (!clip) return mono;
-    auto stream = clip->open_stream();
-    if (!stream) return mono;
-    rate = stream->sample_rate();
-    const int channels = stream->channels();
-    std::vector<float> buffer(4096 * static_cast<std::size_t>(channels));
-    while (std::size_t n = stream->read(buffer.data(), 4096)) {
-        for (std::size_t i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c) sum += buffer[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            mono.push_back(sum / static_cast<float>(channels));
-        }
-    }
-    return mono;
-}
-
 void report_errors(const std::string& name, std::vector<double> errors_ms) {
     for (double& e : errors_ms) e = std::abs(e);
     figure(name + "_mean_ms", mean(errors_ms));
@@ -242,21 +158,23 @@ void report_errors(const std::string& name, std::vector<double> errors_ms) {
 }
 
 // Paced at `rate` with the disk driver for `song_seconds` of song 0: the frame intervals, and each landing
-// seen (the presentation of the frame that computed it) against its beat heard (the write of its sample).
+// seen against its beat heard, from outside (method in bench/README.md), beside the game's own figure.
 void sync_and_pacing(int rate, double song_seconds) {
     const fs::path raw = fs::temp_directory_path() / ("tumbleroo-bench-disk-" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     struct Landing {
-        std::size_t frame;  // index into `presented`
+        std::size_t first_up;  // index into `frames` of the frame that computed it: the first going up again
         float beat;
     };
     std::vector<Landing> landings;
+    std::vector<sync_probe::BallFrame> frames;
     std::vector<double> presented;
     std::vector<double> prediction_ms;  // presented - predicted presentation
     AutoplaySummary summary;
     std::string nameid;
-    FileWatch watch(raw.string());
+    double song_started = -1.0;  // when the run's song began to play (not the menu's preview)
+    sync_probe::FileWatch watch(raw.string());
     {
         Session s;
         if (!s.open(540, 960, true, rate) || !s.audio || s.audio->driver() != "disk") {
@@ -265,8 +183,10 @@ void sync_and_pacing(int rate, double song_seconds) {
         }
         s.desk.on_presented = [&](const engine::DesktopBackend::FrameTiming& t) {
             presented.push_back(t.presented);
-            // The frame's world was taken half an interval after its predicted presentation.
-            prediction_ms.push_back((t.presented - (t.shown_moment - 0.5 / rate)) * 1000.0);
+            // The frame's world was taken at its predicted presentation (the visual offset is 0 here).
+            prediction_ms.push_back((t.presented - t.shown_moment) * 1000.0);
+            Ball_Controll* ball = Ball_Controll::Find();
+            frames.push_back({t.presented, ball ? static_cast<double>(ball->object()->world_position().y) : 0.0});
         };
         bool listening = false;
         bool first = true;
@@ -277,13 +197,16 @@ void sync_and_pacing(int rate, double song_seconds) {
                 auto theirs = ball->touchdown_listener;
                 ball->touchdown_listener = [&, theirs](const Ball_Controll::Touchdown& t) {
                     theirs(t);
-                    // Computed in the frame being built now: seen when that frame is presented. The first hop
-                    // is timed from the tap by design.
-                    if (t.grounded && !first) landings.push_back({presented.size(), t.beat_time});
+                    // Computed in the frame being built now, the first one going up again. The first hop is
+                    // timed from the tap by design.
+                    if (t.grounded && !first) landings.push_back({frames.size(), t.beat_time});
                     if (t.grounded) first = false;
                 };
                 listening = true;
             }
+            if (Game_Manager* gm = Game_Manager::Find();
+                song_started < 0.0 && gm && gm->audio && gm->audio->is_playing())
+                song_started = steady_now();
             if (s.song_time() > song_seconds) break;
         }
         summary = s.player->summary();
@@ -308,54 +231,35 @@ void sync_and_pacing(int rate, double song_seconds) {
     figure("frames_over_1.25x_target_" + at,
            static_cast<double>(std::count_if(intervals.begin(), intervals.end(), [&](double v) { return v > 1.25 * target_ms; })));
 
-    // The recording (float stereo, as the output hands it to SDL), mono.
-    std::vector<float> recording;
-    if (FILE* f = std::fopen(raw.c_str(), "rb")) {
-        std::vector<float> stereo(1 << 16);
-        while (std::size_t n = std::fread(stereo.data(), sizeof(float), stereo.size(), f))
-            for (std::size_t i = 0; i + 1 < n; i += 2) recording.push_back(0.5f * (stereo[i] + stereo[i + 1]));
-        std::fclose(f);
-    }
+    const std::vector<float> recording = sync_probe::read_recording(raw.string());
     fs::remove(raw, ec);
     int rate_hz = 44100;
-    const std::vector<float> song = decoded_mono(std::string(TUMBLEROO_ASSETS_DIR) + "/songs/" + nameid + ".mp3", rate_hz);
-    const auto offset = song_offset(recording, song);
+    const std::vector<float> song =
+        sync_probe::decoded_mono(std::string(TUMBLEROO_ASSETS_DIR) + "/songs/" + nameid + ".mp3", rate_hz);
+    // The run's song, not the menu's preview of it: searched half a second around where the recording stood
+    // when the run's song began, on a stretch two seconds into the song.
+    const auto offset = song_started < 0.0 ? std::nullopt
+                                           : sync_probe::song_offset(recording, song, watch.frame_at(song_started),
+                                                                     2 * rate_hz, rate_hz / 2);
     if (!offset || watch.growths().empty()) {
         std::printf("sync_%s: the song is not in the recording\n", at.c_str());
         return;
     }
-    // When frame k of the file was heard: the write that holds it, plus its place inside that write.
-    constexpr long long k_bytes_per_frame = 2 * sizeof(float);
-    const auto& growths = watch.growths();
-    auto heard_at = [&](double file_frame) -> std::optional<double> {
-        const auto byte = static_cast<long long>(file_frame) * k_bytes_per_frame;
-        for (std::size_t i = 1; i < growths.size(); ++i)
-            if (growths[i].bytes > byte) {
-                const double into = static_cast<double>(byte - growths[i - 1].bytes) / k_bytes_per_frame;
-                return growths[i].time + into / rate_hz;
-            }
-        return std::nullopt;
-    };
     std::vector<double> seen_minus_heard;
     for (const Landing& l : landings) {
-        if (l.frame >= presented.size()) continue;
-        const auto heard = heard_at(static_cast<double>(*offset) + static_cast<double>(l.beat) * rate_hz);
-        if (heard) seen_minus_heard.push_back((presented[l.frame] - *heard) * 1000.0);
+        const auto heard = watch.heard_at(static_cast<double>(*offset) + static_cast<double>(l.beat) * rate_hz, rate_hz);
+        const auto seen = sync_probe::landing_seen(frames, l.first_up);
+        if (heard && seen) seen_minus_heard.push_back((*seen - *heard) * 1000.0);
     }
     figure("landings_measured_" + at, static_cast<double>(seen_minus_heard.size()));
-    report_errors("shown_vs_heard_" + at, seen_minus_heard);
-    const double half_frame = 500.0 / rate;
-    figure("shown_within_half_frame_pct_" + at,
-           seen_minus_heard.empty() ? 0.0
-                                    : 100.0 * static_cast<double>(std::count_if(seen_minus_heard.begin(), seen_minus_heard.end(),
-                                                                                [&](double e) { return std::abs(e) <= half_frame; })) /
-                                          static_cast<double>(seen_minus_heard.size()));
-    std::vector<double> signed_errors = seen_minus_heard;
-    figure("shown_vs_heard_signed_mean_ms_" + at, mean(signed_errors));
-    // The game's own figure from the same run.
-    figure("summary_shown_error_max_ms_" + at, summary.shown_error.max_ms);
+    figure("seen_vs_heard_signed_mean_ms_" + at, mean(seen_minus_heard));
+    report_errors("seen_vs_heard_" + at, seen_minus_heard);
+    // The game's own figure from the same run, and how far it is from the outside one.
     figure("summary_shown_error_mean_ms_" + at, summary.shown_error.mean_ms);
+    figure("summary_shown_error_signed_mean_ms_" + at, summary.shown_error.signed_mean_ms);
+    figure("summary_shown_error_max_ms_" + at, summary.shown_error.max_ms);
     figure("summary_touchdown_error_max_ms_" + at, summary.touchdown_error.max_ms);
+    figure("seen_vs_heard_game_disagrees_by_ms_" + at, std::abs(mean(seen_minus_heard) - summary.shown_error.signed_mean_ms));
 }
 
 // Without a display, run again under a virtual one large enough for 1080 x 1920.

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ball/ball_controll.h"
+#include "engine/platform/process_stats.h"
 #include "data/database.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -52,6 +54,7 @@ std::string AutoplaySummary::to_json() const {
     j["stars"] = stars;
     j["diamonds"] = diamonds;
     j["diamonds_total"] = diamonds_total;
+    j["ball"] = ball;
     j["result"] = result;
     j["revivals"] = revivals;
     auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
@@ -60,9 +63,16 @@ std::string AutoplaySummary::to_json() const {
     j["touchdown_error_ms"] = {{"max", ms(touchdown_error.max_ms)}, {"mean", ms(touchdown_error.mean_ms)}};
     j["shown_error_ms"] = {{"max", ms(shown_error.max_ms)}, {"mean", ms(shown_error.mean_ms)}};
     j["first_hop_ms"] = first_hop_ms ? nlohmann::ordered_json(ms(*first_hop_ms)) : nlohmann::ordered_json();
+    j["audio_latency_ms"] = {{"value", ms(audio_latency_ms)},
+                             {"device", ms(device_latency_ms)},
+                             {"source", audio_latency_source},
+                             {"offset", ms(audio_offset_ms)}};
     j["frames"] = frames;
     j["sim_seconds"] = std::round(sim_seconds * 1000.0) / 1000.0;
     j["wall_ms"] = std::round(wall_ms * 10.0) / 10.0;
+    j["first_frame_ms"] = first_frame_ms ? nlohmann::ordered_json(std::round(*first_frame_ms * 10.0) / 10.0)
+                                         : nlohmann::ordered_json();
+    j["peak_rss_mb"] = std::round(peak_rss_mb * 10.0) / 10.0;
     j["scenes_loaded"] = scenes_loaded;
     j["menu_shown"] = menu_shown;
     return j.dump();
@@ -71,6 +81,7 @@ std::string AutoplaySummary::to_json() const {
 Autoplayer::Autoplayer(engine::World& world, TouchSink& touches, AutoplayPlan plan, engine::AdCards* cards)
     : m_world(world), m_touches(touches), m_plan(plan), m_cards(cards) {
     m_shop_done = !m_plan.ball.has_value();
+    if (m_plan.calibrate) m_menu_step = MenuStep::Calibrate;
     observe_scenes_and_menu();  // the app has started on its first scene already
 }
 
@@ -97,8 +108,7 @@ void Autoplayer::tap_button(engine::SceneObject* holder, engine::SceneObject* sk
 void Autoplayer::after_frame() {
     ++m_frames;
     observe_scenes_and_menu();
-    if (finished()) return;
-    m_meter.after_frame(m_world);
+    if (!finished()) m_meter.after_frame(m_world);
     if (!m_script.empty()) {
         const TouchStep step = m_script.front();
         m_script.pop_front();
@@ -110,13 +120,15 @@ void Autoplayer::after_frame() {
         }
         return;
     }
-    if (close_ad_card()) return;
+    // A card is closed as a person would close it, also one that comes up after the run (over the menu).
+    if (close_ad_card() || finished()) return;
     if (++m_wait_frames > k_max_wait_frames) return stuck("no progress for five minutes of game time");
     switch (m_phase) {
         case Phase::Splash: return walk_splash();
         case Phase::Menu: return walk_menu();
         case Phase::Loading:
-            if (Game_Manager* gm = Game_Manager::Find(); gm && shown(gm->GamePlay)) {
+            if (Game_Manager* gm = m_world.find_scene(k_gameplay_scene) ? Game_Manager::Find() : nullptr;
+                gm && shown(gm->GamePlay)) {
                 m_phase = Phase::WaitForStart;
                 m_wait_frames = 0;
                 return;
@@ -266,7 +278,10 @@ AutoplaySummary Autoplayer::summary() const {
         s.diamonds = gm->count_dimond;
     }
     if (Game_UI* ui = Game_UI::Find()) s.score = ui->Score;
-    if (database::Instance) s.diamonds_total = database::Instance->dataConfig.diamond;
+    if (database::Instance) {
+        s.diamonds_total = database::Instance->dataConfig.diamond;
+        s.ball = database::Instance->dataConfig.CharacterCurrent;
+    }
     s.landings = m_meter.landings();
     s.result = locked() ? "locked" : m_won && reached_results() ? "win" : "fail";
     s.revivals = m_revivals;
@@ -275,9 +290,18 @@ AutoplaySummary Autoplayer::summary() const {
     s.first_hop_ms = m_meter.first_hop_ms();
     s.max_sync_error_ms = s.shown_error.max_ms;
     s.mean_sync_error_ms = s.shown_error.mean_ms;
+    if (m_world.has_audio_output()) {
+        const engine::OutputLatency& latency = m_world.audio().latency();
+        s.audio_latency_ms = latency.total() * 1000.0;
+        s.device_latency_ms = latency.device_seconds * 1000.0;
+        s.audio_offset_ms = latency.offset_seconds * 1000.0;
+        s.audio_latency_source = latency.source;
+    }
     s.frames = m_frames;
     s.sim_seconds = m_world.time.unscaled_time;
     s.wall_ms = m_wall_ms;
+    s.first_frame_ms = m_first_frame_ms;
+    s.peak_rss_mb = engine::peak_rss_mb();
     s.scenes_loaded = m_scenes_loaded;
     s.menu_shown = m_menu_shown;
     return s;

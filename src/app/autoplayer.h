@@ -26,6 +26,8 @@ struct AutoplayPlan {
     std::optional<int> miss;  // steer away from this tile once
     bool decline = false;     // after the miss, decline the revival
     std::optional<int> ball;  // buy (if it can) and choose this ball in the shop before playing
+    // Instead of playing: open the sync screen, tap on every click as it is heard, keep the offset found.
+    bool calibrate = false;
 };
 
 struct AutoplaySummary {
@@ -38,6 +40,7 @@ struct AutoplaySummary {
     int stars = 0;
     int diamonds = 0;
     int diamonds_total = 0;
+    int ball = 0;  // the ball the song was played with
     std::string result = "fail";  // "win", "fail", or "locked" when the song could not be unlocked
     int revivals = 0;
     // The landings seen (see SyncMeter), absolute: kept under these names for the scripts that read them.
@@ -46,9 +49,18 @@ struct AutoplaySummary {
     SyncMeter::Figure touchdown_error;
     SyncMeter::Figure shown_error;
     std::optional<double> first_hop_ms;
+    // The latency the song clock allowed for: the device's (and where that figure came from) and the player's offset.
+    double audio_latency_ms = 0.0;
+    double device_latency_ms = 0.0;
+    double audio_offset_ms = 0.0;
+    std::string audio_latency_source;
     long long frames = 0;
     double sim_seconds = 0.0;
     double wall_ms = 0.0;
+    // Exec to the first frame shown (the kernel's start time of the process; in the window when the first
+    // frame's swap returned), and the process's peak resident memory when the summary was taken.
+    std::optional<double> first_frame_ms;
+    double peak_rss_mb = 0.0;
     std::vector<std::string> scenes_loaded;  // scene names in load order
     int menu_shown = 0;                      // times the menu was shown
 
@@ -68,9 +80,12 @@ public:
     bool finished() const { return m_phase == Phase::Done || m_phase == Phase::Locked || m_phase == Phase::Stuck; }
     bool reached_results() const { return m_reached_results; }
     bool locked() const { return m_phase == Phase::Locked; }
+    // With AutoplayPlan::calibrate: the audio offset the sync screen found and saved (milliseconds).
+    std::optional<double> calibrated_audio_offset_ms() const { return m_calibrated_ms; }
     const std::string& stuck_reason() const { return m_stuck_reason; }
     AutoplaySummary summary() const;
     void set_wall_ms(double ms) { m_wall_ms = ms; }
+    void set_first_frame_ms(std::optional<double> ms) { m_first_frame_ms = ms; }
 
 private:
     enum class Phase {
@@ -87,7 +102,7 @@ private:
         Locked,
         Stuck
     };
-    enum class MenuStep { Shop, Tab, Row, Unlocking, Play };
+    enum class MenuStep { Calibrate, Shop, Tab, Row, Unlocking, Play };
 
     // One scripted touch event, delivered in its own frame.
     struct TouchStep {
@@ -103,6 +118,8 @@ private:
     // Menu walk (autoplayer_menu.cpp).
     void walk_menu();
     bool walk_shop();
+    // The sync screen: opens it, taps each click the moment it is heard, then DONE. True once closed again.
+    bool walk_calibration();
     void walk_row();
     // Scrolls `list` (real drags) until `target` sits inside `band` (screen pixels, y range); true once it does.
     bool scroll_into_view(engine::ScrollList& list, engine::SceneObject& target, glm::vec2 band);
@@ -134,6 +151,8 @@ private:
     bool m_shop_done = false;
     bool m_shop_opened = false;
     bool m_ball_bought = false;
+    bool m_sync_opened = false;
+    std::optional<double> m_calibrated_ms;
 
     bool m_finger_down = false;
     glm::vec2 m_finger{0.0f};
@@ -150,6 +169,7 @@ private:
     SyncMeter m_meter;
     long long m_frames = 0;
     double m_wall_ms = 0.0;
+    std::optional<double> m_first_frame_ms;
 
     const void* m_last_scene = nullptr;
     std::vector<std::string> m_scenes_loaded;

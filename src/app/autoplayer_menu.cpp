@@ -17,6 +17,7 @@
 #include "engine/ui/ui_rect.h"
 #include "menu/controll_menu.h"
 #include "menu/shop_ball_controll.h"
+#include "menu/sync_calibration.h"
 #include "menu/thanh_song.h"
 #include "shell/spl_page_control.h"
 
@@ -154,11 +155,50 @@ void Autoplayer::walk_menu() {
         m_wait_frames = 0;
         return;
     }
+    if (m_menu_step == MenuStep::Calibrate) {
+        if (!m_plan.calibrate) {
+            m_menu_step = MenuStep::Shop;
+        } else if (walk_calibration()) {
+            m_phase = Phase::Done;
+        }
+        return;
+    }
     if (m_menu_step == MenuStep::Shop) {
         if (m_shop_done || walk_shop()) m_menu_step = MenuStep::Tab;
         return;
     }
     walk_row();
+}
+
+bool Autoplayer::walk_calibration() {
+    ControllMenu* m = ControllMenu::Instance.get();
+    engine::SceneObject* panel = m->object()->find_path("SyncCalibration");
+    SyncCalibration* sync = SyncCalibration::Instance.get();
+    if (!shown(panel) || !sync) {
+        if (m_sync_opened) {
+            m_calibrated_ms = SyncCalibration::last_audio_offset_ms;
+            return true;
+        }
+        if (close_panels()) return false;
+        m_sync_opened = tap(m->object()->find_path("MenuScroll/MenuContent/Header/btn_sync"));
+        if (!m_sync_opened) stuck("the sync button is not on screen");
+        return false;
+    }
+    if (sync->step() == SyncCalibration::Step::Sliding) {
+        tap(panel->find_path("Sliding/btn_done"));
+        return false;
+    }
+    // What is heard now of the click track, and when its next click will be: a press placed exactly there,
+    // inside the coming frame, as a player's thumb meets the click between two frames.
+    const double step = m_world.time.unscaled_delta_time;
+    const double heard = sync->clock() - m_world.time.clock_lead;
+    const double next = std::ceil(heard / SyncCalibration::k_period) * SyncCalibration::k_period;
+    const double until = next - heard;
+    if (step <= 0.0 || until >= step) return false;
+    const glm::vec2 at = engine::UiEvents::screen_center_of(*panel->find_child("pad"));
+    m_touches.finger_down_ago(at, step - until);
+    m_script.push_back({TouchStep::Up, at});
+    return false;
 }
 
 bool Autoplayer::walk_shop() {

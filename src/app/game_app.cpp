@@ -1,15 +1,20 @@
 // App wiring shared by the headless and the desktop runs.
 #include "app/game_app.h"
 
+#include <fmt/format.h>
+
 #include "data/database.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 #include "engine/platform/paths.h"
 #include "engine/render/sprite.h"
+#include "menu/sync_settings.h"
 #include "scenes/scenes.h"
 #include "scenes/splash_scene.h"
+#include "scenes/ui_kit.h"
 #include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
 #include "shell/my_notification.h"
@@ -37,6 +42,18 @@ GameApp::~GameApp() {
 }
 
 void GameApp::start(engine::World& world) {
+    // The menu's pictures are drawn pixel by pixel (about a third of a headless run's instructions): a
+    // thread draws them while the splash shows, and the menu takes them ready.
+    if (!m_pictures.valid()) m_pictures = std::async(std::launch::async, [] { ui_kit::Pictures::shared(); });
+    // The player's sync offsets: the settings file's, or the command line's for this run.
+    SyncOffsets offsets = sync_settings::load(engine::data_dir());
+    if (m_options.audio_offset_ms) offsets.audio_offset_ms = *m_options.audio_offset_ms;
+    if (m_options.visual_offset_ms) offsets.visual_offset_ms = *m_options.visual_offset_ms;
+    sync_settings::apply(world, offsets);
+    if (world.has_audio_output() && world.audio().latency().source == "unknown")
+        engine::log::info(fmt::format("audio latency: the sound card does not say; the song clock allows for the "
+                                      "player's offset alone ({:.1f} ms)",
+                                      offsets.audio_offset_ms));
     register_scenes(world);
     // The data holder exists before any menu or game object reads the record.
     engine::SceneObject* holder = world.create_object("database");

@@ -1,6 +1,7 @@
 // Wires the game to a backend: the data folder, the prefs store, the services settings and clients, the scenes.
 #pragma once
 
+#include <future>
 #include <memory>
 
 #include "app/app_options.h"
@@ -36,6 +37,7 @@ private:
     AppOptions m_options;
     std::unique_ptr<engine::Prefs> m_prefs;
     bool m_settings_ok = false;
+    std::future<void> m_pictures;  // the menu's drawn pictures, drawn while the splash shows
 };
 
 // The simulated services library of a headless run: the world's Java bridge while it lives, answering

@@ -8,18 +8,25 @@
 #include "app/java_services.h"
 #include "app/touch_sink.h"
 #include "engine/headless/headless_backend.h"
+#include "engine/platform/process_stats.h"
 #include "sdk/sdk_settings.h"
 
 HeadlessRun run_autoplay_headless(const AppOptions& options) {
     engine::HeadlessConfig config;
     config.step_seconds = 1.0 / static_cast<double>(options.fps);
     config.seed = options.seed.value_or(1);
+    config.simulated_latency_seconds = options.simulate_latency_ms * 1e-3;
     engine::HeadlessBackend hb(config);
     if (!options.ads) hb.rewarded_ads().set_ready("rewardedVideo", false);
     GameApp app(options);
     // Our services library in the real VM when it starts, answering without delay like the simulated one
     // (each frame waits for its thread); else the simulated library.
     std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", true);
+    if (!java && options.java == JavaChoice::Jni) {
+        HeadlessRun missing;
+        missing.java_missing = true;
+        return missing;
+    }
     std::optional<HeadlessServices> services;
     if (java) {
         java->show_ads_in(hb.world());
@@ -30,8 +37,12 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     auto started = std::chrono::steady_clock::now();
     app.start(hb.world());
     BackendTouches touches(hb);
-    Autoplayer player(hb.world(), touches, {options.song, options.miss, options.decline, options.ball},
+    Autoplayer player(hb.world(), touches,
+                      {options.song, options.miss, options.decline, options.ball, options.calibrate},
                       java ? java->cards() : &services->library().cards());
+    hb.step();
+    player.set_first_frame_ms(engine::ms_since_process_start());
+    player.after_frame();
     while (!player.finished()) {
         hb.step();
         player.after_frame();
@@ -42,6 +53,7 @@ HeadlessRun run_autoplay_headless(const AppOptions& options) {
     run.summary = player.summary();
     run.reached_results = player.reached_results();
     run.stuck_reason = player.stuck_reason();
+    run.calibrated_audio_offset_ms = player.calibrated_audio_offset_ms();
     run.saved = app.quit(hb.world());
     return run;
 }

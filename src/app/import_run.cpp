@@ -33,7 +33,7 @@ int run_import(const AppOptions& options) {
     const song_import::Result result = song_import::import_file(request, my_songs::folder(), progress);
     if (terminal && shown >= 0) std::fputc('\n', stderr);
     std::fprintf(stderr, "%s\n", result.message.c_str());
-    if (result.outcome == song_import::Outcome::Refused) return 1;
+    if (result.outcome == song_import::Outcome::Refused) return k_exit_failed;
     std::printf("%s\n", result.json_line().c_str());
-    return result.outcome == song_import::Outcome::Imported ? 0 : 2;
+    return result.outcome == song_import::Outcome::Imported ? k_exit_ok : k_exit_already_imported;
 }

@@ -3,5 +3,6 @@
 
 #include "app/app_options.h"
 
-// Exit code: 0 imported, 2 already imported (the JSON line names that song), 1 nothing added.
+// Exit code: k_exit_ok imported, k_exit_already_imported (the JSON line names that song), k_exit_failed nothing
+// added.
 int run_import(const AppOptions& options);

@@ -2,6 +2,7 @@
 #include "app/java_services.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,12 @@ constexpr const char* k_library_thread = "com.tumbleroo.services.LibraryThread";
 
 [[maybe_unused]] std::int32_t millis(float seconds) { return static_cast<std::int32_t>(seconds * 1000.0f + 0.5f); }
 
-void fall_back(const std::string& why, const char* fallback) {
-    engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
+// Without --java jni the run goes on with the other library; with it, the run ends on this one line.
+void fall_back(const std::string& why, const char* fallback, JavaChoice choice) {
+    if (choice == JavaChoice::Jni)
+        engine::log::error("Java: --java jni cannot run: " + why);
+    else
+        engine::log::warning("Java: " + why + ": the services run on " + fallback + " instead");
 }
 
 // One card the library asked for.
@@ -84,6 +89,24 @@ struct JavaServices::Impl {
     engine::World* world = nullptr;
     std::unique_ptr<engine::AdCards> cards;
     int hook = 0;
+#if TUMBLEROO_HAS_JNI
+    // The calls of every frame, kept by their method IDs.
+    engine::JniJavaBridge::StaticCall frame_started;
+    std::optional<engine::JniJavaBridge::StaticCall> settle;
+#endif
+
+    // Start-up reports wait for a frame; headless, the frame then waits for every answer, as the simulated
+    // library's frames do, so a run does not depend on the machine's speed.
+    void every_frame() {
+#if TUMBLEROO_HAS_JNI
+        try {
+            frame_started();
+            if (settle) (*settle)();
+        } catch (const engine::JavaError& e) {
+            engine::log::error(std::string("Java: ") + e.what());
+        }
+#endif
+    }
 };
 
 std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[maybe_unused]] const GameApp& app,
@@ -101,7 +124,7 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
     std::string error;
     const engine::DesktopJava* java = engine::start_desktop_java(class_path.string(), b.package_name, &error);
     if (!java) {
-        fall_back("no Java VM (" + error + ")", fallback);
+        fall_back("no Java VM (" + error + ")", fallback, options.java);
         return nullptr;
     }
     try {
@@ -120,8 +143,10 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
         if (b.more_apps) more_apps = b.more_apps->empty() ? engine::default_more_apps(engine::assets_root()) : *b.more_apps;
         bridge.call_static(impl->ads, "configureTexts", {more_apps, b.rating_text});
         bridge.call_static(bridge.find_class(b.plugin_class), "configure", {b.schedule_file.string()});
+        impl->frame_started = bridge.bind_static(impl->library_thread, "frameStarted");
+        if (instant) impl->settle = bridge.bind_static(impl->library_thread, "settle");
     } catch (const engine::JavaError& e) {
-        fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback);
+        fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback, options.java);
         return nullptr;
     }
     impl->previous = &engine::java_bridge();
@@ -130,8 +155,17 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
                                   class_path.string()));
     return std::unique_ptr<JavaServices>(new JavaServices(std::move(impl)));
 #else
-    fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback);
+    fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback, options.java);
     return nullptr;
+#endif
+}
+
+void JavaServices::start_early([[maybe_unused]] const AppOptions& options) {
+#if TUMBLEROO_HAS_JNI
+    if (options.java == JavaChoice::Simulated) return;
+    std::filesystem::path class_path = engine::find_java_class_path();
+    // Without our Java side the run falls back at once: nothing to start.
+    if (!class_path.empty()) engine::start_desktop_java_in_background(class_path.string(), engine::SimulatedServicesConfig{}.package_name);
 #endif
 }
 
@@ -178,10 +212,7 @@ void JavaServices::show_ads_in(engine::World& world) {
                 return engine::JavaValue();
             }
         };
-        // Start-up reports wait for a frame; headless, the frame then waits for every answer, as the
-        // simulated library's frames do, so a run does not depend on the machine's speed.
-        tell(impl.library_thread, "frameStarted", {});
-        if (impl.instant) tell(impl.library_thread, "settle", {});
+        impl.every_frame();
         for (const CardRequest& request : impl.requests->take()) {
             auto closed = [&impl, tell, placement = request.placement] { tell(impl.ads, "onAdClosed", {placement}); };
             auto watched = [&impl, tell](bool finished) { tell(impl.rewarded, "onVideoClosed", {finished}); };

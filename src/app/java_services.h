@@ -22,6 +22,9 @@ public:
     // the log says which library the run uses (`fallback` names the other one) and why.
     static std::unique_ptr<JavaServices> start(const AppOptions& options, const GameApp& app, const char* fallback,
                                                bool instant);
+    // Begins starting the Java VM on a thread of its own when `options` will want it (start() then waits for
+    // it), so that it starts while the window opens and the record loads.
+    static void start_early(const AppOptions& options);
     // Drops the services controls made on its bridge and puts back the bridge that was there before.
     ~JavaServices();
     JavaServices(const JavaServices&) = delete;

@@ -1,7 +1,17 @@
 // main(): the command line, the backend, the frame loop.
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
 #include "app/autoplayer.h"
@@ -9,9 +19,12 @@
 #include "app/headless_run.h"
 #include "app/java_services.h"
 #include "app/import_run.h"
+#include "app/run_log.h"
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
+#include "engine/platform/process_stats.h"
+#include "engine/platform/paths.h"
 #include "engine/platform/random.h"
 #include "gameplay/game_manager.h"
 #include "menu/my_song_import.h"
@@ -24,19 +37,27 @@
 
 namespace {
 
+// The one line a calibration run prints.
+std::string calibration_line(double offset_ms) {
+    return nlohmann::json{{"calibrated_audio_offset_ms", std::round(offset_ms * 1000.0) / 1000.0}}.dump();
+}
+
 int run_headless(const AppOptions& options) {
-    if (!options.autoplay) {
-        std::puts("Headless without --autoplay has nobody to play: try --autoplay.");
-        return 0;
+    HeadlessRun run;
+    {
+        const RunLog run_log(RunLog::Terminal::Headless);
+        run = run_autoplay_headless(options);
     }
-    engine::log::set_echo(false);  // the summary is the output; errors still reach stderr
-    int log_id = engine::log::subscribe([](engine::LogLevel level, const std::string& line) {
-        if (level == engine::LogLevel::Error) std::fprintf(stderr, "[error] %s\n", line.c_str());
-        // Which services library the run uses.
-        else if (line.starts_with("Java: ")) std::fprintf(stderr, "%s\n", line.c_str());
-    });
-    HeadlessRun run = run_autoplay_headless(options);
-    engine::log::unsubscribe(log_id);
+    if (run.java_missing) return k_exit_missing;  // its error line is out
+    if (options.calibrate) {
+        if (!run.calibrated_audio_offset_ms) {
+            std::fprintf(stderr, "calibration stopped: %s\n",
+                         run.stuck_reason.empty() ? "no offset was found" : run.stuck_reason.c_str());
+            return k_exit_failed;
+        }
+        std::printf("%s\n", calibration_line(*run.calibrated_audio_offset_ms).c_str());
+        return run.saved ? k_exit_ok : k_exit_failed;
+    }
     std::string line = run.summary.to_json();
     if (!run.reached_results) std::fprintf(stderr, "autoplay stopped: %s\n", run.stuck_reason.c_str());
     bool summary_written = true;
@@ -49,7 +70,7 @@ int run_headless(const AppOptions& options) {
     }
     std::printf("%s\n", line.c_str());
     // A record that did not reach the disk is a failure the caller must see.
-    return run.reached_results && run.saved && summary_written ? 0 : 1;
+    return run.reached_results && run.saved && summary_written ? k_exit_ok : k_exit_failed;
 }
 
 #if TUMBLEROO_HAS_DESKTOP
@@ -60,12 +81,17 @@ double song_time() {
 
 // The game in a window. Returns nullopt when no window can be opened (the caller runs headless instead).
 std::optional<int> run_window(const AppOptions& options) {
+    // The game's own debug texts go to the log window and the log file; the terminal hears of the start.
+    const RunLog run_log(RunLog::Terminal::Window,
+                         (options.data_dir ? std::filesystem::path(*options.data_dir) : engine::data_dir()) /
+                             "tumbleroo.log");
     engine::DesktopBackend desk;
     engine::DesktopConfig config;
     config.window_width = options.width;
     config.window_height = options.height;
     config.ads_enabled = options.ads;
     config.vsync = options.vsync;
+    config.icon_file = (std::filesystem::path(engine::assets_root()) / "pictures" / "icon.png").string();
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
     GameApp app(options);
@@ -83,6 +109,7 @@ std::optional<int> run_window(const AppOptions& options) {
 
     // Our Java side in the real VM takes the bridge over from the simulated services library when it starts.
     std::unique_ptr<JavaServices> java = JavaServices::start(options, app, "the simulated library", false);
+    if (!java && options.java == JavaChoice::Jni) return k_exit_missing;  // its error line is out
     if (java) java->show_ads_in(desk.world());
     // Either library answers on the Java bridge like the real one.
     if ((java || desk.simulated_services()) && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
@@ -98,30 +125,73 @@ std::optional<int> run_window(const AppOptions& options) {
     BackendTouches touches(desk);
     std::optional<Autoplayer> player;
     if (options.autoplay)
-        player.emplace(desk.world(), touches, AutoplayPlan{options.song, options.miss, options.decline, options.ball},
+        player.emplace(desk.world(), touches,
+                       AutoplayPlan{options.song, options.miss, options.decline, options.ball, options.calibrate},
                        java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+    const auto started = std::chrono::steady_clock::now();
     bool summary_printed = false;
+    // Once per run: when the autoplayer is done, or when the run ends before that (the window closed).
+    auto print_summary = [&] {
+        if (!player || summary_printed) return;
+        summary_printed = true;
+        player->set_wall_ms(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        // A calibration in the window taps at the frames (its presses carry no time between them).
+        const auto calibrated = player->calibrated_audio_offset_ms();
+        const std::string line = options.calibrate && calibrated ? calibration_line(*calibrated)
+                                                                 : player->summary().to_json();
+        if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    bool first_frame = true;
     while (desk.frame()) {
+        if (player && std::exchange(first_frame, false)) player->set_first_frame_ms(engine::ms_since_process_start());
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {
-                const std::string line = player->summary().to_json();
-                if (options.summary_file) std::ofstream(*options.summary_file) << line << "\n";
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
-                summary_printed = true;
+                print_summary();
+                // Back on the menu: the run is over (a screenshot run goes on to its time).
+                if (!options.screenshot) {
+                    const bool saved = app.quit(desk.world());
+                    return player->reached_results() && saved ? k_exit_ok : k_exit_failed;
+                }
             }
         }
         if (options.screenshot && song_time() >= options.screenshot_at) {
             bool ok = desk.save_screenshot(*options.screenshot);
             const bool saved = app.quit(desk.world());
-            return ok && saved ? 0 : 1;
+            print_summary();
+            return ok && saved ? k_exit_ok : k_exit_failed;
         }
     }
+    print_summary();
     // The window was closed: "app quits" has been raised and the record saved, unless that failed.
-    return app.flush() ? 0 : 1;
+    return app.flush() ? k_exit_ok : k_exit_failed;
 }
 #endif
+
+// Without a window (`why`) only the autoplayer can play, headless as on a server: empty when it can, else the
+// one line that ends the run.
+std::string refusal_without_window(const AppOptions& options, const std::string& why) {
+    if (options.screenshot) return why + ": --screenshot needs a window (xvfb-run gives it one)";
+    if (!options.autoplay) return why + ": there is no window to play in (--autoplay plays without one)";
+    return {};
+}
+
+// The autoplayer never plays in the player's own progress unless told to: a fresh folder of its own.
+bool use_fresh_data_dir(AppOptions& options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tumbleroo-autoplay-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "autoplay: cannot make a fresh data folder in %s (%s): give --data-dir DIR\n",
+                     std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+        return false;
+    }
+    options.data_dir = pattern;
+    std::fprintf(stderr, "autoplay: playing in the fresh data folder %s (--data-dir DIR chooses one)\n",
+                 pattern.c_str());
+    return true;
+}
 
 }  // namespace
 
@@ -130,13 +200,32 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
     if (options->import_file) return run_import(*options);
-    if (options->headless) return run_headless(*options);
 #if TUMBLEROO_HAS_DESKTOP
-    if (auto code = run_window(*options)) return *code;
-    std::fprintf(stderr, "No window could be opened: running headless.\n");
+    std::string no_window = options->headless ? std::string() : engine::DesktopBackend::missing_display();
 #else
-    std::fprintf(stderr, "This build has no window: running headless.\n");
+    const std::string no_window = options->headless ? std::string() : "this build has no window";
 #endif
-    options->headless = true;
+    if (!no_window.empty()) {
+        if (const std::string refusal = refusal_without_window(*options, no_window); !refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            return k_exit_missing;
+        }
+    }
+    if (options->autoplay && !options->data_dir && !use_fresh_data_dir(*options)) return k_exit_failed;
+    JavaServices::start_early(*options);
+#if TUMBLEROO_HAS_DESKTOP
+    if (!options->headless && no_window.empty()) {
+        if (auto code = run_window(*options)) return *code;
+        no_window = "no window could be opened";
+        if (const std::string refusal = refusal_without_window(*options, no_window); !refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            return k_exit_missing;
+        }
+    }
+#endif
+    if (!options->headless) {
+        std::fprintf(stderr, "%s: the autoplayer plays headless\n", no_window.c_str());
+        options->headless = true;
+    }
     return run_headless(*options);
 }

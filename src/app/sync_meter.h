@@ -1,5 +1,5 @@
-// How close a run comes to its song: the ball's own touchdowns against their beats, and the frame that shows
-// each landing against the beat heard. The autoplayer reports both in its summary.
+// How close a run comes to its song: the ball's own touchdowns against their beats as heard, and each
+// landing as the frames show it against the beat heard. The autoplayer reports both in its summary.
 #pragma once
 
 #include <optional>
@@ -18,11 +18,13 @@ public:
     struct Figure {
         double max_ms = 0.0;
         double mean_ms = 0.0;
+        double signed_mean_ms = 0.0;  // late positive: a steady bias shows here
         int count = 0;
         void add(double error_ms);
 
     private:
         double m_sum = 0.0;
+        double m_signed_sum = 0.0;
     };
 
     SyncMeter() = default;
@@ -31,8 +33,8 @@ public:
     SyncMeter& operator=(const SyncMeter&) = delete;
 
     // Once per frame, after it ran and was presented: listens to the ball (from its first frame on) and books
-    // the touchdowns of the frame. A landing is seen in the frame whose song time, at the moment it reached
-    // the screen (the frame's song time plus its shown lag), is the one heard then.
+    // the touchdowns of the frame: each against its beat as heard, and as seen (its song time moved by how
+    // late the frames around it were seen after their moment, see Time::shown_lag).
     void after_frame(engine::World& world);
 
     // Touchdowns on a tile (a missed tile is no landing).

@@ -10,6 +10,9 @@ public:
     virtual void finger_down(glm::vec2 position) = 0;
     virtual void finger_move(glm::vec2 position) = 0;
     virtual void finger_up(glm::vec2 position) = 0;
+    // A press `age` seconds before the next frame's moment (a tap between frames), where the backend can
+    // place one there; else at the frame.
+    virtual void finger_down_ago(glm::vec2 position, double /*age*/) { finger_down(position); }
 };
 
 // Any backend with finger_down/move/up (headless or desktop) as a touch sink for finger 0.
@@ -20,6 +23,13 @@ public:
     void finger_down(glm::vec2 p) override { m_backend.finger_down(p); }
     void finger_move(glm::vec2 p) override { m_backend.finger_move(p); }
     void finger_up(glm::vec2 p) override { m_backend.finger_up(p); }
+    void finger_down_ago(glm::vec2 p, double age) override {
+        if constexpr (requires { m_backend.finger_down(p, 0, age); }) {
+            m_backend.finger_down(p, 0, age);
+        } else {
+            m_backend.finger_down(p);
+        }
+    }
 
 private:
     Backend& m_backend;

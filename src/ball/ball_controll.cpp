@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
@@ -41,8 +42,10 @@ void Ball_Controll::on_update() {
 void Ball_Controll::First() {
     if (!manager || manager->gamestate != GameState::Playing || manager->nodes.empty()) return;
     // Timed from the start tap: the song itself starts after the manager's audio delay, and the second hop,
-    // timed against the song, absorbs the difference.
-    start_hop(0, manager->nodes[0].time);
+    // timed against the song, absorbs the difference. The beat is heard the output's latency (the player's
+    // offset included) after the song reaches it, and so the first landing comes that much later too.
+    const double heard_later = world().has_audio_output() ? world().audio().latency().total() : 0.0;
+    start_hop(0, manager->nodes[0].time + heard_later);
 }
 
 void Ball_Controll::OnJumpUp() {

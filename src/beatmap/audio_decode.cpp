@@ -126,7 +126,7 @@ bool looks_like_mp3(std::span<const std::uint8_t> bytes) {
 DecodedAudio decode_mp3(std::span<const std::uint8_t> bytes, const std::function<void(double)>& progress) {
     DecodedAudio out;
     if (!looks_like_mp3(bytes)) {
-        out.error = "not an MP3 file";
+        out.error = "it does not begin with an MPEG audio frame";
         return out;
     }
     const Scan found = scan(bytes);

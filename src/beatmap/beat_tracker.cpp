@@ -14,32 +14,39 @@ constexpr double k_tempo_step_seconds = 1.0;
 // low enough that a real change of a third of an octave wins within a few windows.
 constexpr double k_tempo_change_cost = 3.0;
 // How strictly the beats keep the period: cost of an interval tau * e^x is k_tightness * x^2.
-constexpr double k_tightness = 100.0;
+constexpr double k_tightness = 200.0;
 // Octave choice: a tempo is the beat when the notes half-way between its beats are weaker than this share of
 // the beats (below k_slow_bpm the stricter share).
 constexpr double k_midpoints_weaker = 0.65;
 constexpr double k_midpoints_weaker_slow = 0.5;
 constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
-constexpr double k_same_tempo_octaves = 0.1;
+constexpr double k_same_tempo_octaves = 0.05;
 constexpr double k_on_onset_window = 0.07;
+// A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides
+// between them.
+constexpr double k_clear_lean = 0.4;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
+// Soft attacks: how far before its peak a note's rise may have begun, and the share of the peak's rise a frame
+// must still show to count as part of it.
+constexpr double k_soft_attack_seconds = 0.1;
+constexpr float k_soft_rise_share = 0.5f;
 
 // The envelope made comparable along the song: the local mean taken off (so a dense passage does not read as
 // one long onset), rises only, in units of its own spread.
-std::vector<float> normalised(const OnsetEnvelope& env) {
-    const std::size_t n = env.size();
-    const int half = std::max(1, static_cast<int>(std::lround(0.2 * env.frame_rate)));
+std::vector<float> normalised(const std::vector<float>& strength, double frame_rate) {
+    const std::size_t n = strength.size();
+    const int half = std::max(1, static_cast<int>(std::lround(0.2 * frame_rate)));
     std::vector<double> prefix(n + 1, 0.0);
-    for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + env.strength[t];
+    for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + strength[t];
     std::vector<float> e(n, 0.0f);
     for (std::size_t t = 0; t < n; ++t) {
         const std::size_t a = t >= static_cast<std::size_t>(half) ? t - half : 0;
         const std::size_t b = std::min(n, t + half + 1);
         const double mean = (prefix[b] - prefix[a]) / static_cast<double>(b - a);
-        e[t] = std::max(0.0f, static_cast<float>(env.strength[t] - mean));
+        e[t] = std::max(0.0f, static_cast<float>(strength[t] - mean));
     }
     double sq = 0.0;
     for (float v : e) sq += double(v) * v;
@@ -165,9 +172,10 @@ std::vector<double> dp_beats(const std::vector<float>& e, const std::vector<doub
 }  // namespace
 
 std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
-    const std::vector<float> e = normalised(env);
+    const std::vector<float> e = normalised(env.strength, env.frame_rate);
     std::vector<Onset> out;
     const int radius = std::max(1, static_cast<int>(std::lround(0.035 * env.frame_rate)));
+    const long soft_reach = std::lround(k_soft_attack_seconds * env.frame_rate);
     std::vector<float> peaks;
     for (std::size_t t = 1; t + 1 < e.size(); ++t) {
         // Half the envelope's spread, and a real rise of the spectrum: below that it is texture or coding noise.
@@ -182,7 +190,14 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
         // Parabola through the peak and its neighbours: the rise between frames.
         const double y0 = e[t - 1], y1 = e[t], y2 = e[t + 1];
         const double den = y0 - 2.0 * y1 + y2;
-        const double shift = den < 0.0 ? std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5) : 0.0;
+        double shift = den < 0.0 ? std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5) : 0.0;
+        // A soft attack (a wind or a bowed note) rises over several frames and peaks late: the note starts
+        // where its rise began, the first of the frames before the peak still rising by a good share of it.
+        std::size_t start = t;
+        while (start > 0 && t - start < static_cast<std::size_t>(soft_reach) &&
+               env.strength[start - 1] >= k_soft_rise_share * env.strength[t])
+            --start;
+        if (start < t) shift = static_cast<double>(start) - static_cast<double>(t);
         out.push_back({env.time_of(static_cast<double>(t) + shift), e[t]});
         peaks.push_back(e[t]);
     }
@@ -199,7 +214,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     TrackedBeats out;
     last_frame = std::min(last_frame, env.size());
     if (first_frame + 4 >= last_frame) return out;
-    const std::vector<float> e = normalised(env);
+    const std::vector<float> e = normalised(env.strength, env.frame_rate);
     std::size_t step = 0, length = 0;
     const std::vector<double> path = tempo_path(e, env.frame_rate, first_frame, last_frame, step, length);
     // Each frame takes the window centred nearest to it; windows of one tempo class form a stretch.
@@ -259,22 +274,75 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         }
         return scales;
     };
-    // Dense eighths and sixteenths also line up at a period of one and a half or three quarters of a beat.
-    // Of the three readings, each at its octave, the beat is the one whose beats are strongest, counted by
-    // beat rate as well (a reading with fewer beats always finds stronger ones: the square root of the rate
-    // evens that out).
-    std::vector<double> beats;
-    double best = -1.0;
-    for (double factor : {1.0, 4.0 / 3.0, 2.0 / 3.0}) {
+    // Dense eighths and sixteenths also line up at a period of four thirds or three halves of a beat (three
+    // eighths against two, a bar of three quarters against a half): two readings besides the path's own.
+    // Stretch by stretch (a tempo change may bring another metre), of the readings, each at its octave, the
+    // beat is the one whose beats are strongest, counted by beat rate as well (a reading with fewer beats
+    // always finds stronger ones: the square root of the rate evens that out).
+    std::vector<double> frames_in(scale.size(), 0.0);
+    for (std::size_t k = 0; k < window_of.size(); ++k) frames_in[stretch_of[window_of[k]]] += 1.0;
+    std::vector<double> best_score(scale.size(), -1.0);
+    for (double factor : {1.0, 4.0 / 3.0, 3.0 / 2.0}) {
         const std::vector<double> scales = octaves_of(factor);
-        std::vector<double> candidate = beats_at(scales);
+        const std::vector<double> candidate = beats_at(scales);
         if (candidate.size() < 2) continue;
-        const double rate = static_cast<double>(candidate.size()) / static_cast<double>(last_frame - first_frame);
-        const double score = strength_at(candidate, -1, false) * std::sqrt(rate);
-        if (score > best * (1.0 + 1e-9)) {
-            best = score;
-            beats = std::move(candidate);
-            scale = scales;
+        std::vector<double> count(scale.size(), 0.0);
+        for (double f : candidate)
+            count[stretch_of[window_of[std::min(window_of.size() - 1,
+                                                static_cast<std::size_t>(std::lround(f)) - first_frame)]]] += 1.0;
+        for (std::size_t st = 0; st < scale.size(); ++st) {
+            if (count[st] < 1.0) continue;
+            const double rate = count[st] / frames_in[st];
+            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(rate);
+            if (score > best_score[st] * (1.0 + 1e-9)) {
+                best_score[st] = score;
+                scale[st] = scales[st];
+            }
+        }
+    }
+    std::vector<double> beats = beats_at(scale);
+
+    // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
+    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since in most songs they
+    // mark the beat where a melody's pickups do not.
+    if (beats.size() >= 4) {
+        const std::vector<double> period = period_at(scale);
+        std::vector<float> away = e;
+        for (double b : beats) {
+            const auto k = std::min(window_of.size() - 1, static_cast<std::size_t>(std::lround(b)) - first_frame);
+            const double p = period[k];
+            for (long t = std::lround(b - 0.25 * p); t <= std::lround(b + 0.25 * p); ++t)
+                if (t >= 0 && t < static_cast<long>(away.size())) away[t] = 0.0f;
+        }
+        std::vector<double> other = dp_beats(away, period, first_frame, last_frame);
+        const std::vector<float> low = normalised(env.low_strength, env.frame_rate);
+        auto weight = [&](const std::vector<double>& chain) {
+            double sum = 0.0;
+            for (double b : chain) sum += strength_near(e, b, radius) + 3.0 * strength_near(low, b, radius);
+            return sum / std::max<std::size_t>(1, chain.size());
+        };
+        // Swing lengthens the beat's first half: the notes between two beats lean late (towards two thirds)
+        // when the chain is on the beat, early (one third) when it is on the swung off-beat. A clear lean
+        // decides; straight eighths sit half-way and leave it to the notes' weight.
+        auto lean = [&](const std::vector<double>& chain) {
+            double early = 0.0, late = 0.0;
+            std::size_t j = 0;
+            for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+                const double a = env.time_of(chain[i]), b = env.time_of(chain[i + 1]);
+                while (j < onsets.size() && onsets[j].time <= a) ++j;
+                for (std::size_t k = j; k < onsets.size() && onsets[k].time < b; ++k) {
+                    const double at = (onsets[k].time - a) / (b - a);
+                    if (at > 0.25 && at < 0.42) early += onsets[k].strength;
+                    if (at > 0.58 && at < 0.75) late += onsets[k].strength;
+                }
+            }
+            return early + late > 0.0 ? (late - early) / (late + early) : 0.0;
+        };
+        if (other.size() * 4 >= beats.size() * 3) {
+            const double mine = lean(beats), theirs = lean(other);
+            const bool swing_says_other = mine < -k_clear_lean && theirs > k_clear_lean;
+            const bool swing_says_mine = mine > k_clear_lean && theirs < -k_clear_lean;
+            if (swing_says_other || (!swing_says_mine && weight(other) > weight(beats))) beats = std::move(other);
         }
     }
 
@@ -298,6 +366,16 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         repeat += double(e[t]) * best;
     }
     out.periodicity = energy > 0.0 ? repeat / energy : 0.0;
+    // How far the beats wander: the change of interval from one beat to the next that three beats in four keep
+    // within (a drift, a tempo change or a ritardando moves by a few per cent a beat; beats chasing random notes
+    // by far more).
+    std::vector<double> change;
+    for (std::size_t i = 2; i < beats.size(); ++i)
+        change.push_back(std::abs(std::log((beats[i] - beats[i - 1]) / (beats[i - 1] - beats[i - 2]))));
+    if (!change.empty()) {
+        std::nth_element(change.begin(), change.begin() + change.size() * 3 / 4, change.end());
+        out.interval_wander = change[change.size() * 3 / 4];
+    }
     // Beats on an onset: a two-pointer walk over the two sorted lists.
     std::size_t hits = 0, j = 0;
     for (double b : out.beats) {

@@ -22,6 +22,9 @@ struct TrackedBeats {
     // period, give or take a frame, over its energy). Music with a beat gives 0.7 and more; clicks at random
     // times about 0.2.
     double periodicity = 0.0;
+    // How much the interval changes from beat to beat (|log| of the ratio) for three beats in four: a steady
+    // beat keeps within a few per cent (one frame of 12 ms), beats chasing clicks at random times wander by 15 %.
+    double interval_wander = 1.0;
 };
 
 // Onset peaks of the envelope, with their times refined between frames.

@@ -20,30 +20,31 @@ const Onset* nearest_onset(const std::vector<Onset>& onsets, double time, double
 
 std::vector<double> make_hops(const std::vector<double>& beats, const std::vector<Onset>& onsets,
                               const HopRules& rules) {
-    // Beats, each moved onto its note; a beat on no note is a rest and gets no hop.
-    std::vector<double> on_beat;
-    for (double b : beats)
-        if (const Onset* o = nearest_onset(onsets, b, rules.snap_window)) on_beat.push_back(o->time);
-
-    // Thin beats that come faster than a hop can follow: keep one, skip those too close after it.
-    std::vector<double> hops;
-    for (double t : on_beat) {
-        if (t < rules.first_hop_at_least) continue;
-        if (hops.empty() || t - hops.back() >= rules.min_gap) hops.push_back(t);
+    // Beats, each moved onto its note; a beat on no note is a rest and gets no hop. Thin beats that come faster
+    // than a hop can follow: keep one, skip those too close after it.
+    std::vector<const Onset*> on_beat;
+    for (double b : beats) {
+        const Onset* o = nearest_onset(onsets, b, rules.snap_window);
+        if (!o || o->time < rules.first_hop_at_least) continue;
+        if (on_beat.empty() || o->time - on_beat.back()->time >= rules.min_gap) on_beat.push_back(o);
     }
+    std::vector<double> hops;
+    for (const Onset* o : on_beat) hops.push_back(o->time);
     if (hops.empty()) return hops;
 
-    // Strong notes between two beat hops, where both gaps stay playable; at most one per gap (the strongest),
-    // so the beat stays the backbone of the track.
+    // Accents between two beat hops: a strong note louder than both beats around it (a syncopation the player
+    // hears as a push), where both gaps stay playable; at most one per gap, so the beat stays the backbone of
+    // the track and the hop rate stays the beat's at any tempo.
     std::vector<double> added;
     std::size_t j = 0;
     for (std::size_t i = 0; i + 1 < hops.size(); ++i) {
         const double a = hops[i], b = hops[i + 1];
+        const float beats_around = std::max(on_beat[i]->strength, on_beat[i + 1]->strength);
         const Onset* best = nullptr;
         while (j < onsets.size() && onsets[j].time <= a) ++j;
         for (std::size_t k = j; k < onsets.size() && onsets[k].time < b; ++k) {
             const Onset& o = onsets[k];
-            if (o.strength < rules.offbeat_strength) continue;
+            if (o.strength < rules.offbeat_strength || o.strength <= beats_around) continue;
             if (o.time - a < rules.min_gap || b - o.time < rules.min_gap) continue;
             if (!best || o.strength > best->strength) best = &o;
         }

@@ -18,6 +18,7 @@ constexpr int k_bands = 48;
 constexpr double k_low_hz = 40.0;
 constexpr double k_high_hz = 10000.0;
 constexpr float k_floor_db = -100.0f;
+constexpr double k_low_band_top_hz = 250.0;
 // The compression of log(1 + gamma * magnitude), magnitude 1 being a full-scale sine: mild, so that a loud
 // kick still outweighs a quiet hi-hat, as it does for the ear, while a quiet passage keeps its onsets.
 constexpr double k_gamma = 10.0;
@@ -115,12 +116,20 @@ OnsetEnvelope onset_envelope(std::span<const float> samples, int rate) {
     analyse(0, std::min(frames, chunk));
     for (auto& th : threads) th.join();
 
+    // The bands wholly below k_low_band_top_hz (at least one).
+    auto band_top_hz = [&](int b) { return k_low_hz * std::pow(high / k_low_hz, double(b + 1) / k_bands); };
+    int low_bands = 1;
+    while (low_bands < k_bands && band_top_hz(low_bands) <= k_low_band_top_hz) ++low_bands;
     env.strength.assign(frames, 0.0f);
+    env.low_strength.assign(frames, 0.0f);
     for (std::size_t t = 1; t < frames; ++t) {
-        float flux = 0.0f;
-        for (int b = 0; b < k_bands; ++b)
+        float flux = 0.0f, low = 0.0f;
+        for (int b = 0; b < k_bands; ++b) {
             flux += std::clamp(bands[t * k_bands + b] - bands[(t - 1) * k_bands + b], 0.0f, k_max_rise_db);
+            if (b + 1 == low_bands) low = flux;
+        }
         env.strength[t] = flux / k_bands;
+        env.low_strength[t] = low / low_bands;
     }
     return env;
 }

@@ -9,6 +9,7 @@ namespace beatmap {
 struct OnsetEnvelope {
     double frame_rate = 0.0;      // frames per second; frame t is centred on t / frame_rate seconds
     std::vector<float> strength;  // >= 0: how much louder the spectrum got at frame t (summed dB rises per band)
+    std::vector<float> low_strength;  // the same below 250 Hz only: bass and kick, which mark the beat's phase
     std::vector<float> level_db;  // the frame's loudness, dB full scale (-100 for digital silence)
 
     double time_of(double frame) const { return frame / frame_rate; }

@@ -68,6 +68,7 @@ void database::on_create() {
     load_record();
     m_last_catalogue_song = dataConfig.lastSongPlay;
     mySongs = my_songs::load(engine::prefs());
+    mend_star_total();
 }
 
 void database::on_destroy() {
@@ -160,7 +161,7 @@ void database::merge_with_catalogues() {
 }
 
 // Every screen indexes the catalogue and the record with lastSongPlay and CharacterCurrent, so both must point
-// into both lists; allstar is the sum of the best stars by definition.
+// into both lists.
 void database::repair_indexes() {
     auto usable = [](int index, std::size_t a, std::size_t b) {
         return index >= 0 && static_cast<std::size_t>(index) < std::min(a, b);
@@ -177,12 +178,17 @@ void database::repair_indexes() {
             fmt::format("database: CharacterCurrent {} names no ball; reset to 0", dataConfig.CharacterCurrent));
         dataConfig.CharacterCurrent = 0;
     }
+}
 
+// allstar also counts the stars won on the player's own songs, whose progress is kept apart from the record
+// (and may outlive their listing), so only a total below the stars the held songs show is broken.
+void database::mend_star_total() {
     long long sum = 0;
     for (const DataSongBase& e : dataConfig.dataSong) sum += e.star;
-    if (sum != dataConfig.allstar) {
-        engine::log::info(fmt::format("database: allstar {} did not match the songs' best stars ({}); corrected",
-                                      dataConfig.allstar, sum));
+    for (const DataSongBase& e : mySongs.records) sum += e.star;
+    if (dataConfig.allstar < sum) {
+        engine::log::warning(fmt::format("database: allstar {} is below the songs' best stars ({}); raised to them",
+                                         dataConfig.allstar, sum));
         dataConfig.allstar = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     }
 }

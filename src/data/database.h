@@ -65,14 +65,18 @@ public:
     void on_destroy() override;
     void on_app_pause(bool paused) override;
     void on_app_quit() override;
+    // Writes the record to the prefs store now (a loaded one only; an unchanged record writes nothing). Pause
+    // and quit do; the page also does once a second, since a browser tab can be closed or reloaded without
+    // going to the background.
+    void save_record();
 
 private:
     void load_record();
     void build_new_record();
     void merge_with_catalogues();
     void repair_indexes();
+    void mend_star_total();
     void keep_unreadable_text(const std::string& text, const std::string& reason);
-    void save_record();
 
     bool m_loaded = false;
     int m_last_catalogue_song = 0;  // what the record keeps as lastSongPlay while an imported song plays

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -38,8 +39,20 @@ bool parse_time(std::string_view piece, float& out) {
     const char* last = piece.data() + piece.size();
     if (first == last) return false;
     float value = 0.0f;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // This libc++ has no floating-point from_chars: strtof under the "C" locale (the page never sets another),
+    // on the same characters checked first, so both read the same numbers.
+    if (std::string_view(first, static_cast<std::size_t>(last - first)).find_first_not_of("0123456789.eE+-") !=
+        std::string_view::npos)
+        return false;
+    const std::string copy(first, last);
+    char* stop = nullptr;
+    value = std::strtof(copy.c_str(), &stop);
+    if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
+#else
     auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec != std::errc() || end != last || !std::isfinite(value)) return false;
+#endif
     out = value;
     return true;
 }

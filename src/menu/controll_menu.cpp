@@ -72,7 +72,8 @@ void ControllMenu::on_enable() {
         build_rows();
     } else {
         // The list in view shows the stars and best score the last game earned (not only the "EDM" one).
-        for (engine::SceneObject* content : {contentFavorite, contentUS, contentKPOP, contentEDM, contentVPOP}) {
+        for (engine::SceneObject* content :
+             {contentFavorite, contentUS, contentKPOP, contentEDM, contentVPOP, contentMySongs}) {
             if (!active_in_scene(content)) continue;
             for_each_row(content, [content, this](thanhSong& row) {
                 row.checkKhung();
@@ -161,6 +162,17 @@ void ControllMenu::SetSongplay(int index, bool Isplay) {
         return;
     }
     reader->ClipCurrent(song->Nameid, audioBG, Isplay);
+}
+
+void ControllMenu::song_failed_to_load(int failed) {
+    database* db = database::Instance.get();
+    if (!db) return;
+    // lastMusic is the song the menu shows and plays; starting a row's song does not change it.
+    int previous = lastMusic != failed ? lastMusic : 0;
+    if (previous == failed || !db->find_song(previous)) return;
+    db->dataConfig.lastSongPlay = previous;
+    lastsong = lastMusic = previous;
+    loadLastSong(true);
 }
 
 void ControllMenu::clickPlay() {

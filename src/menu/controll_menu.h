@@ -108,6 +108,9 @@ public:
     // Lists and tabs.
     void loadLastSong(bool IsPlay);
     void SetSongplay(int index, bool Isplay);
+    // The loading screen could not load song `failed`: the menu's song is again the one it had before
+    // (the first song when that was the failed one too), and its music plays.
+    void song_failed_to_load(int failed);
     void clickPlay();
     void clickUSSongs();
     void clickKPOPSongs();

@@ -250,9 +250,11 @@ void build_gameplay_scene(engine::Scene& scene) {
     auto [first_top, first_base] = tile_body(first_note, k_first_note_size, materials);
 
     SceneObject* ball_object = child(play, "Ball", glm::vec3(0.0f), glm::vec3(k_ball_radius * 2.0f));
-    // The ball wears the colour of the ball chosen in the shop (its own material, so nothing else changes).
-    ball_object->add_component<BallLook>()->body =
-        mesh(ball_object, MeshShape::Sphere, engine::Material::make("ball", {0.97f, 0.97f, 1.0f, 1.0f}));
+    // The ball wears the picture of the ball chosen in the shop on a skin of its own that turns as it rolls.
+    auto* look = ball_object->add_component<BallLook>();
+    look->radius = k_ball_radius;
+    look->body = mesh(child(ball_object, "Skin"), MeshShape::Sphere,
+                      engine::Material::make("ball", {0.97f, 0.97f, 1.0f, 1.0f}));
     ball_object->add_component<engine::SphereCollider>()->radius = 0.5f;  // the unit sphere, scaled to the ball
     auto* ball = ball_object->add_component<Ball_Controll>();
     ball->scaleHeight = k_scale_height;

@@ -1,6 +1,8 @@
 // The "GamePlay" scene: the play area, the ball, the camera, the track templates and their tuning.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 namespace engine {
@@ -28,16 +30,21 @@ inline constexpr glm::vec3 k_first_note_size{1.6f, 0.25f, 1.6f};
 inline constexpr float k_scale_height = 2.0f;
 inline constexpr float k_min_height = 0.5f;
 inline constexpr float k_max_height = 3.0f;
-// The steering reads the finger 10 units in front of the camera, where the screen is 6.5 units wide
-// (60 degree view, 9:16 screen): a gain of 0.75 makes half the screen's width 2.4 units, the whole range of
-// tile offsets (-1.2 .. 1.19).
-inline constexpr float k_senstivity = 0.75f;
 // Far enough for the ball's centre to reach the outer edge of the outermost tiles, and no further.
 inline constexpr float k_min_x = -1.8f;
 inline constexpr float k_max_x = 1.8f;
 // Behind and above the ball, tilted down to look along the track.
 inline constexpr glm::vec3 k_camera_position{0.0f, 6.0f, -7.5f};
 inline constexpr float k_camera_pitch_degrees = 26.0f;
+// The steering reads the finger 10 units in front of the camera; the resting ball lies deeper, at this
+// distance along the camera's view axis (from (0, -6, 7.5), the ball seen from the camera, on an axis tilted
+// 26 degrees down).
+inline const float k_ball_view_depth =
+    k_camera_position.y * std::sin(glm::radians(k_camera_pitch_degrees)) -
+    k_camera_position.z * std::cos(glm::radians(k_camera_pitch_degrees));
+// The screen's width in world units grows with the depth, so the gain depth / 10 moves the ball on screen
+// exactly as far as the finger moved, whatever the window's size (half the screen is 3 units at the ball).
+inline const float k_senstivity = k_ball_view_depth / 10.0f;
 // The cleanup volume, relative to the ball: from 30 units behind it to 2.5 units behind it, so a tile is
 // hidden only once the ball has left it for good (a revival puts the ball back on the tile it fell at).
 inline constexpr float k_cleanup_near = 2.5f;

@@ -28,6 +28,7 @@
 #include "engine/ui/ui_rect.h"
 #include "ingame_ui/end_game_manager.h"
 #include "ingame_ui/game_ui.h"
+#include "ingame_ui/pause_game.h"
 #include "ingame_ui/score.h"
 #include "ingame_ui/star_control.h"
 #include "ingame_ui/star_endgame.h"
@@ -116,7 +117,11 @@ void build_tap_to_start(SceneObject* canvas, Game_UI& ui) {
     SceneObject* panel = full_screen(canvas, "pn_taptostart");
     // Faint, so the track is seen behind it; the whole screen is the button.
     image(panel, nullptr, {0.0f, 0.0f, 0.0f, 0.18f}, true);
-    panel->add_component<engine::Button>()->on_click.add(&ui, &Game_UI::btn_tapStart);
+    // A catcher of taps, not a button to look at: no pressed tint, no shrink under the finger.
+    auto* catcher = panel->add_component<engine::Button>();
+    catcher->on_click.add(&ui, &Game_UI::btn_tapStart);
+    catcher->pressed_color = catcher->normal_color;
+    catcher->press_shrinks = false;
     // Between the score and the ball, so neither is covered.
     label(panel, "txt_taptostart", "TAP TO START", {0.5f, 0.7f}, {0.0f, 0.0f}, {480.0f, 80.0f}, 52.0f,
           engine::k_white, true);
@@ -318,6 +323,21 @@ void build_rating(Pictures& pictures, SceneObject* canvas, Game_UI& ui) {
     ui.pn_thank = thank;
 }
 
+void build_pause(Pictures& pictures, SceneObject* canvas) {
+    auto* pause = canvas->add_component<PauseGame>();
+    SceneObject* panel = modal(canvas, "pn_pause", palette::k_dim);
+    SceneObject* card = element(panel, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 380.0f});
+    image(card, pictures.box({420.0f, 380.0f}), palette::k_card, true);
+    label(card, "txt_paused", "PAUSED", {0.5f, 1.0f}, {0.0f, -36.0f}, {380.0f, 70.0f}, 56.0f, engine::k_white, true);
+    button(pictures, card, "btn_resume", "Resume", {0.5f, 0.5f}, {0.0f, -10.0f}, {300.0f, 92.0f}, palette::k_mint,
+           38.0f)
+        ->on_click.add(pause, &PauseGame::Resume);
+    button(pictures, card, "btn_menu", "Menu", {0.5f, 0.0f}, {0.0f, 40.0f}, {300.0f, 80.0f}, palette::k_sky, 34.0f)
+        ->on_click.add(pause, &PauseGame::BackToMenu);
+    panel->set_active(false);
+    pause->pn_pause = panel;
+}
+
 }  // namespace
 
 SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
@@ -331,6 +351,7 @@ SceneObject* build_ingame_ui(engine::Scene& scene, SceneObject* parent) {
     build_revival(pictures, canvas, *ui);
     build_results(pictures, canvas, *ui);
     build_rating(pictures, canvas, *ui);
+    build_pause(pictures, canvas);
     return canvas;
 }
 

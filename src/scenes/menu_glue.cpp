@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/animator.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "scenes/ingame_ui_layout.h"
@@ -43,6 +44,10 @@ void add_shake(SceneObject* item) {
 
 }  // namespace
 
+// The pictures of the three built-in apps the buttons open when the services give no list.
+constexpr const char* k_builtin_app_pictures[3] = {"pictures/moreapps/pebbledrop.png", "pictures/moreapps/kitegarden.png",
+                                                   "pictures/moreapps/cometjar.png"};
+
 void build_menu_glue(Pictures& pictures, SceneObject* screen, SceneObject* header) {
     auto* demo = screen->add_component<DemoScript>();
 
@@ -51,7 +56,8 @@ void build_menu_glue(Pictures& pictures, SceneObject* screen, SceneObject* heade
     for (int i = 0; i < 3; ++i) {
         SceneObject* item = element(header, "btn_mg" + std::to_string(i + 1), {0.0f, 1.0f},
                                     {50.0f, -36.0f - 56.0f * static_cast<float>(i)}, {k_icon, k_icon});
-        icons[i] = image(item, pictures.box({k_icon, k_icon}), palette::k_sky, true);
+        // Until the list's icons arrive (or without a list) each button shows its built-in app's picture.
+        icons[i] = image(item, engine::Sprite::load(k_builtin_app_pictures[i]), engine::k_white, true);
         item->add_component<engine::Button>();
         add_shake(item);
     }

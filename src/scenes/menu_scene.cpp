@@ -23,10 +23,12 @@
 #include "gameplay/read_data_song.h"
 #include "menu/audio_control.h"
 #include "menu/controll_menu.h"
+#include "menu/empty_list_note.h"
 #include "menu/my_song_import.h"
 #include "menu/shop_ball_controll.h"
 #include "menu/thanh_song.h"
 #include "scenes/menu_glue.h"
+#include "scenes/sync_screen.h"
 #include "scenes/ui_kit.h"
 #include "shell/loading_gameplay.h"
 
@@ -181,14 +183,17 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     r->Gift = element(row, "Gift", {0.0f, 0.5f}, {88.0f, 40.0f}, {26.0f, 26.0f});
     image(r->Gift, b.pictures.star, palette::k_gold);
 
-    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {250.0f, 36.0f}, 27.0f,
+    // The title and its line end short of the heart, which has its own place at the top right.
+    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {206.0f, 36.0f}, 27.0f,
                            engine::k_white, true);
     r->txtNameSong->align = engine::TextAlign::Left;
     r->txtNameSong->wrap = false;
-    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -50.0f}, {250.0f, 28.0f}, 20.0f,
+    r->txtNameSong->shrink_to_fit = true;
+    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -50.0f}, {206.0f, 28.0f}, 20.0f,
                          palette::k_soft_text);
     r->txtUnlock->align = engine::TextAlign::Left;
     r->txtUnlock->wrap = false;
+    r->txtUnlock->shrink_to_fit = true;
 
     r->highscore = element(row, "highscore", {0.0f, 0.0f}, {122.0f, 12.0f}, {130.0f, 30.0f});
     Text* best = label(r->highscore, "caption", "BEST", {0.0f, 0.5f}, {0.0f, 0.0f}, {52.0f, 30.0f}, 18.0f,
@@ -244,12 +249,14 @@ struct Tab {
     SceneObject* ControllMenu::*view;
     SceneObject* ControllMenu::*line;
     SceneObject* ControllMenu::*content;
+    const char* empty_note = nullptr;  // what the list says while it has no rows
 };
 
 const std::vector<Tab>& tabs() {
     static const std::vector<Tab> list{
         {"LIKED", "ObjFavorite", &ControllMenu::clickFavorite, &ControllMenu::ObjFavorite,
-         &ControllMenu::lineFavorite, &ControllMenu::contentFavorite},
+         &ControllMenu::lineFavorite, &ControllMenu::contentFavorite,
+         "No liked songs yet. Tap the heart on a song's row to like it."},
         {"US", "ObjUSSongs", &ControllMenu::clickUSSongs, &ControllMenu::ObjUSSongs, &ControllMenu::lineUSSongs,
          &ControllMenu::contentUS},
         {"KPOP", "ObjKPOPSongs", &ControllMenu::clickKPOPSongs, &ControllMenu::ObjKPOPSongs,
@@ -259,7 +266,8 @@ const std::vector<Tab>& tabs() {
         {"VPOP", "ObjVPOPSongs", &ControllMenu::clickVPOPSongs, &ControllMenu::ObjVPOPSongs,
          &ControllMenu::lineVPOPSongs, &ControllMenu::contentVPOP},
         {"MY SONGS", "ObjMySongs", &ControllMenu::clickMySongs, &ControllMenu::ObjMySongs,
-         &ControllMenu::lineMySongs, &ControllMenu::contentMySongs},
+         &ControllMenu::lineMySongs, &ControllMenu::contentMySongs,
+         "No songs of your own yet. Drop an MP3 file on the window (or start the game with --import FILE.mp3) to add one."},
     };
     return list;
 }
@@ -279,6 +287,14 @@ void build_song_lists(SceneObject* content, ControllMenu& m) {
         stack->fit = view;
         m.*tab.view = view;
         m.*tab.content = rows;
+        if (tab.empty_note) {
+            auto* note = view->add_component<EmptyListNote>();
+            note->rows = rows;
+            Text* t = label(view, "txt_empty", tab.empty_note, {0.5f, 1.0f}, {0.0f, -20.0f}, {460.0f, 110.0f}, 26.0f,
+                            palette::k_soft_text);
+            t->wrap = true;
+            note->note = t->object();
+        }
         view->set_active(std::string(tab.view_name) == k_first_tab);
     }
 }
@@ -325,8 +341,12 @@ SceneObject* message_panel(MenuBuild& b, SceneObject* screen, std::string name, 
     SceneObject* panel = modal(screen, std::move(name), palette::k_dim);
     SceneObject* card = element(panel, "card", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 240.0f});
     image(card, b.pictures.box({440.0f, 240.0f}), palette::k_card, true);
-    Text* t = label(card, "txt", std::move(message), {0.5f, 1.0f}, {0.0f, -30.0f}, {400.0f, 110.0f}, 34.0f,
+    // Long messages wrap and, past three lines, get smaller: they stay inside the card, above the button.
+    Text* t = label(card, "txt", std::move(message), {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 124.0f}, 34.0f,
                     engine::k_white, true);
+    t->wrap = true;
+    t->shrink_to_fit = true;
+    t->min_fit_scale = 0.55f;
     if (message_text) *message_text = t;
     button(b.pictures, card, "btn_close", "OK", {0.5f, 0.0f}, {0.0f, 28.0f}, {180.0f, 60.0f}, palette::k_sky, 30.0f)
         ->on_click.add_set_active(panel, false);
@@ -495,6 +515,7 @@ void build_menu_scene(engine::Scene& scene) {
                                    "BALLS", {1.0f, 1.0f}, {-20.0f, -20.0f}, {110.0f, 48.0f}, palette::k_violet, 24.0f);
     balls->on_click.add_set_active(shop, true);
     build_panels(b, screen);
+    build_sync_screen(b.pictures, screen, header);
     m.sprLike = {b.pictures.heart_outline, b.pictures.heart};
 
     m.LoadingGame = build_loading_screen(b, root, screen);

@@ -52,7 +52,11 @@ void build_splash_scene(engine::Scene& scene) {
 
     SceneObject* logo = element(canvas, "Logo", {0.5f, 0.5f}, {0.0f, 120.0f}, {256.0f, 256.0f});
     image(logo, engine::Sprite::load("pictures/icon.png"), engine::k_white);
-    logo->add_component<Shining>();
+    // The shine sweeps the logo over and over while the services start: the splash is seen to be working.
+    auto* shine = logo->add_component<Shining>();
+    shine->shiningTime = 1.2f;
+    shine->waitForSeconds = 1.0f;
+    shine->width = 0.25f;
     text(element(canvas, "txt_title", {0.5f, 0.5f}, {0.0f, -60.0f}, {500.0f, 80.0f}), "Tumbleroo", 64.0f,
          engine::k_white, true);
     text(element(canvas, "txt_loading", {0.5f, 0.5f}, {0.0f, -130.0f}, {500.0f, 40.0f}), "Starting the music...", 26.0f,
@@ -64,7 +68,10 @@ void build_splash_scene(engine::Scene& scene) {
     privacy->local_scale = {0.9f, 0.9f, 0.9f};
     auto* policy = privacy->add_component<PrivacyPolicy>();
     policy->Policytxt = privacy;
-    privacy->add_component<engine::Button>()->on_click.add(policy, &PrivacyPolicy::Policy);
+    auto* privacy_button = privacy->add_component<engine::Button>();
+    privacy_button->on_click.add(policy, &PrivacyPolicy::Policy);
+    privacy_button->on_pointer_enter.add(policy, &PrivacyPolicy::Enter);
+    privacy_button->on_pointer_exit.add(policy, &PrivacyPolicy::Exit);
 
     SceneObject* popup = nullptr;
     engine::Button* start = build_popup(canvas, popup);

@@ -87,6 +87,8 @@ void DebuggerWindow::close() {
     sync_model();
 }
 
+DebuggerWindow::~DebuggerWindow() { on_destroy(); }
+
 void DebuggerWindow::on_destroy() {
     if (m_subscription) engine::log::unsubscribe(m_subscription);
     m_subscription = 0;

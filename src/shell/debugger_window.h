@@ -34,6 +34,9 @@ public:
 
     DebuggerWindow() = default;
     DebuggerWindow(const DebuggerWindow& other);
+    // A world that goes away after "app quits" destroys its objects without on_destroy: the window leaves the
+    // list here too.
+    ~DebuggerWindow() override;
 
     void on_create() override;
     void on_update() override;

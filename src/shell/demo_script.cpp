@@ -11,6 +11,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "menu/controll_menu.h"
 #include "sdk/api/interstitial_ad_control.h"
 #include "sdk/constant_sdk.h"
 #include "sdk/sdk_settings.h"
@@ -127,14 +128,22 @@ void DemoScript::ShowTimeAds() {
 void DemoScript::RateGame() {
     if (!ConstantSdk::sdkControl) return;
     ConstantSdk::sdkControl->LogEventFirebase("Rate_button", "Click_button");
-    ConstantSdk::sdkControl->RateGame();
+    if (!ConstantSdk::sdkControl->RateGame()) report_not_opened("the store page");
+}
+
+void DemoScript::report_not_opened(const std::string& what) {
+    engine::log::error("Could not open " + what + ": no browser or store app started");
+    if (ControllMenu* menu = ControllMenu::Instance.get())
+        menu->show_message("Could not open " + what + ". No browser or store app started.");
 }
 
 void DemoScript::LogEventTest() {
     if (ConstantSdk::sdkControl) ConstantSdk::sdkControl->LogEventFirebase("Level_10", "Play_game");
 }
 
-void DemoScript::OnClickMoregame(std::string url) { engine::open_address(url); }
+void DemoScript::OnClickMoregame(std::string url) {
+    if (!engine::open_address(url)) report_not_opened("the app's page");
+}
 
 void DemoScript::ShowRewardedAd() {
     if (!engine::rewarded_ads().is_ready("rewardedVideo")) return;

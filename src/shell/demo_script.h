@@ -38,6 +38,8 @@ public:
     void gamePlayOnclick();
     void ShowTimeAds();
     void RateGame();
+    // The log and the menu's message panel say that an address could not be opened.
+    void report_not_opened(const std::string& what);
     void LogEventTest();
     void OnClickMoregame(std::string url);
     void ShowRewardedAd();

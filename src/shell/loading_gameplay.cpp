@@ -29,6 +29,7 @@ void Loading_GamePLay::check_song() {
     m_audio.reset();
     database* db = database::Instance.get();
     const baseSong* song = db ? db->find_song(db->dataConfig.lastSongPlay) : nullptr;
+    m_song = db ? db->dataConfig.lastSongPlay : -1;
     if (!song) return;
     if (txt_song) txt_song->set_text(song->nameSong);
     if (ControllMenu* menu = ControllMenu::Instance.get(); menu && img_disc)
@@ -72,12 +73,15 @@ engine::Routine Loading_GamePLay::time_next() {
     if (map && audio && !(map->is_done() && audio->is_done()))
         co_await engine::wait_until([map, audio] { return map->is_done() && audio->is_done(); });
     if (!song_is_playable()) {
-        // Nothing has changed yet: the player stays in the menu with the message.
+        // Nothing has changed yet: the player stays in the menu with the message, and the menu goes back to the
+        // song it had before, its music playing again.
+        ControllMenu* menu = ControllMenu::Instance.get();
         if (LoadGameplay* messages = LoadGameplay::Instance.get()) {
             messages->LoadFail();
-        } else if (ControllMenu* menu = ControllMenu::Instance.get()) {
+        } else if (menu) {
             menu->show_message("Song load fail!");
         }
+        if (menu) menu->song_failed_to_load(m_song);
         object()->set_active(false);
         co_return;
     }

@@ -43,6 +43,7 @@ private:
     bool song_is_playable() const;
     engine::Routine finish();
 
+    int m_song = -1;  // the song being checked
     std::shared_ptr<engine::LoadRequest> m_map;
     std::shared_ptr<engine::LoadRequest> m_audio;
 };

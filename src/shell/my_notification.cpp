@@ -95,15 +95,26 @@ void MyNotification::CancelAllDisplayNotification() {
     });
 }
 
-void MyNotification::CancelAllScheduleNotification() {
+bool MyNotification::CancelAllScheduleNotification() {
     NotificationData data = NotificationData::GetInstance();
-    guarded("cancelling", [&] {
-        engine::JavaBridge& bridge = set_up();
-        for (std::int32_t id : data.notificationID)
-            bridge.call_static(pluginActivity, "CancelScheduledNotification", {activity, id});
-    });
-    data.notificationID.clear();
+    // An identifier whose cancel failed stays stored, so a later launch cancels it.
+    std::vector<std::int32_t> kept;
+    engine::JavaBridge* bridge = nullptr;
+    guarded("cancelling", [&] { bridge = &set_up(); });
+    for (std::int32_t id : data.notificationID) {
+        bool cancelled = false;
+        if (bridge) guarded("cancelling", [&] {
+            bridge->call_static(pluginActivity, "CancelScheduledNotification", {activity, id});
+            cancelled = true;
+        });
+        if (!cancelled) kept.push_back(id);
+    }
+    if (!kept.empty())
+        engine::log::warning("Notifications: " + std::to_string(kept.size()) +
+                             " scheduled notifications could not be cancelled; kept for the next launch");
+    data.notificationID = std::move(kept);
     data.SaveInstance();
+    return data.notificationID.empty();
 }
 
 std::string MyNotification::GetNotificationCallback() {

@@ -30,8 +30,9 @@ public:
                          const std::string& callBack);
     // Removes the app's notifications that are showing now.
     static void CancelAllDisplayNotification();
-    // Cancels every stored identifier, then empties the stored list.
-    static void CancelAllScheduleNotification();
+    // Cancels every stored identifier; the stored list keeps those the plugin failed to cancel. True when
+    // none is left.
+    static bool CancelAllScheduleNotification();
     // The callBack of the notification that launched the app, once; "" when there is none.
     static std::string GetNotificationCallback();
 

@@ -12,7 +12,10 @@
 void Shining::on_create() {
     image = object()->get_component<engine::Image>();
     sprite = object()->get_component<engine::SpriteRenderer>();
-    if (image) image_material = engine::Material::make("shine", engine::k_white);
+    if (image) {
+        image_material = engine::Material::make("shine", engine::k_white);
+        image->material = image_material;  // the UI draws the sweep from these floats
+    }
     if (sprite) sprite_material = engine::Material::make("shine", engine::k_white);
 }
 

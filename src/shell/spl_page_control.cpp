@@ -120,7 +120,11 @@ void splPageControl::load_next_scene() {
 
 void splPageControl::InitPush() {
     MyNotification::CancelAllDisplayNotification();
-    MyNotification::CancelAllScheduleNotification();
+    // Notifications that could not be cancelled are still due: a fresh series would double them.
+    if (!MyNotification::CancelAllScheduleNotification()) {
+        engine::log::warning("Notifications: the earlier series is still scheduled; no new one this launch");
+        return;
+    }
     for (const PlannedPush& push : plan_notifications(clock()))
         MyNotification::SendPush(GameTitle, push.text, push.timeDelay, true, push.callBack);
 }

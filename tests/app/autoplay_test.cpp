@@ -90,12 +90,13 @@ TEST_P(EverySong, IsWonWithEveryTileAndEveryTouchdownOnItsBeat) {
     const int price = song.typeUnlock == "diamond" ? song.priceUnlock : 0;
     EXPECT_EQ(s.diamonds_total, 1000 - price + 4);
     EXPECT_GE(s.max_sync_error_ms, 0.0);
-    EXPECT_LE(s.max_sync_error_ms, 20.0 + 1e-3);  // within one 1/50 s frame
-    // The ball's own touchdowns meet their beats to the microsecond; seeing them takes up to a frame.
+    // The ball's own touchdowns meet their beats to the microsecond; headless, a frame is seen at its own
+    // moment, so the landing the frames show is on its beat too.
     EXPECT_EQ(s.touchdown_error.count, s.beats - 1);
     EXPECT_LT(s.touchdown_error.max_ms, 1e-3);
     EXPECT_EQ(s.shown_error.max_ms, s.max_sync_error_ms);
-    EXPECT_GT(s.shown_error.mean_ms, 5.0);
+    EXPECT_EQ(s.shown_error.count, s.beats - 1);
+    EXPECT_LT(s.shown_error.max_ms, 1e-3);
     EXPECT_TRUE(s.first_hop_ms.has_value());
     EXPECT_EQ(s.scenes_loaded, (std::vector<std::string>{"Splash", "Menu", "GamePlay"}));
     EXPECT_EQ(s.menu_shown, 2);
@@ -246,6 +247,8 @@ TEST_F(AutoplayTest, TheAutoplayerBuysAndChoosesTheBallAskedFor) {
         EXPECT_EQ(run.summary.result, "win");
         auto record = nlohmann::json::parse(run.stored_record);
         EXPECT_EQ(record["CharacterCurrent"], c.chosen);
+        EXPECT_EQ(nlohmann::json::parse(run.summary.to_json())["ball"], c.chosen)
+            << "the summary names the ball played";
         EXPECT_EQ(record["diamond"], c.left);
         EXPECT_EQ(record["dataNV"][static_cast<std::size_t>(c.ball)]["Unlock"], c.chosen == c.ball);
     }

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +52,63 @@ TEST(InstalledTree, PlaysASongFromAnotherFolderWithNoSourceTreeInSight) {
     fs::remove_all(root / "prefix" / "share" / "tumbleroo" / "assets" / "songs");
     auto without = nlohmann::json::parse(run(play), nullptr, false);
     EXPECT_TRUE(without.is_discarded() || without["beats"] == 0) << without.dump();
+    fs::remove_all(root);
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Width and height from a PNG's header chunk; 0 x 0 when the file is not a PNG.
+std::pair<int, int> png_size(const fs::path& file) {
+    const std::string bytes = read(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+// What a Linux desktop looks for under the prefix: the menu entry, its icon in every size, the store listing
+// and the man page, each naming the others as they are installed.
+TEST(InstalledTree, HasItsDesktopEntryIconsMetainfoAndManPage) {
+    const fs::path root = fs::temp_directory_path() / ("tumbleroo-desktop-files-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
+                                root.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const fs::path share = root / "share";
+
+    const std::string entry = read(share / "applications" / "tumbleroo.desktop");
+    for (const char* line : {"[Desktop Entry]", "\nType=Application\n", "\nName=Tumbleroo\n", "\nExec=tumbleroo\n",
+                             "\nIcon=tumbleroo\n", "\nCategories=Game;"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line << "\n" << entry;
+
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        SCOPED_TRACE(size);
+        const fs::path icon = share / "icons" / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
+                              "apps" / "tumbleroo.png";
+        EXPECT_EQ(png_size(icon), std::make_pair(size, size)) << icon;
+    }
+
+    const std::string metainfo = read(share / "metainfo" / "com.tumbleroo.Tumbleroo.metainfo.xml");
+    for (const char* part : {"<id>com.tumbleroo.Tumbleroo</id>", "<launchable type=\"desktop-id\">tumbleroo.desktop",
+                             "<release version=\"" TUMBLEROO_VERSION_TEXT "\""})
+        EXPECT_NE(metainfo.find(part), std::string::npos) << part << "\n" << metainfo;
+    if (std::system("command -v appstreamcli > /dev/null") == 0) {
+        const std::string validate = "appstreamcli validate --no-net '" +
+                                     (share / "metainfo" / "com.tumbleroo.Tumbleroo.metainfo.xml").string() +
+                                     "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(validate.c_str()), 0) << "appstreamcli validate turns it down";
+    }
+
+    const std::string man = read(share / "man" / "man6" / "tumbleroo.6");
+    EXPECT_EQ(man.rfind(".TH TUMBLEROO 6 ", 0), 0u) << man.substr(0, 80);
+    EXPECT_NE(man.find("Tumbleroo " TUMBLEROO_VERSION_TEXT), std::string::npos);
+    EXPECT_NE(man.find(".SH EXIT STATUS"), std::string::npos);
     fs::remove_all(root);
 }
 

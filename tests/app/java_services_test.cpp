@@ -138,7 +138,10 @@ TEST(JavaServicesTest, AHeadlessRunOnTheJavaLibraryIsTheRunOnTheSimulatedOne) {
         engine::log::set_echo(true);
         EXPECT_TRUE(run.reached_results) << run.stuck_reason;
         AutoplaySummary summary = run.summary;
+        // Figures of the machine, not of the run.
         summary.wall_ms = 0;
+        summary.first_frame_ms.reset();
+        summary.peak_rss_mb = 0;
         Played played{summary.to_json(), nlohmann::json::parse(std::ifstream(*options.data_dir + "/notifications.json"),
                                                                nullptr, false)};
         std::filesystem::remove_all(*options.data_dir);

@@ -14,6 +14,9 @@
 #include "engine/headless/headless_backend.h"
 #include "engine/io/log.h"
 #include "engine/io/test_files.h"
+#include "engine/platform/log_window.h"
+#include "data/database.h"
+#include "menu/controll_menu.h"
 #include "engine/simulated/ad_cards.h"
 #include "scenes/splash_scene.h"
 #include "sdk/sdk_settings.h"
@@ -93,6 +96,30 @@ TEST_F(AppStart, ASilentLibraryShowsThePopupAfterSevenSecondsAndItsButtonGoesOn)
     EXPECT_NEAR(popup_at, 7.0, 0.011);
     hb.step();
     EXPECT_EQ(world().active_scene()->name(), "Menu");
+}
+
+TEST(AppRunEnd, EndingAnAppRunDestroysEveryObjectItMadeSoTheNextRunStartsClean) {
+    // Two app runs in one process, one after the other, as the tests and benchmarks do.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        test_files::ScratchDir dir;
+        AppOptions options;
+        options.data_dir = dir.path().string();
+        options.ads = false;
+        auto hb = std::make_unique<engine::HeadlessBackend>();
+        auto app = std::make_unique<GameApp>(options);
+        auto services = std::make_unique<HeadlessServices>(hb->world(), *app);
+        app->start(hb->world());
+        ASSERT_TRUE(hb->step_until([] { return ControllMenu::Instance.get() != nullptr; }, 50));
+        EXPECT_EQ(engine::log_windows().size(), 1u) << "this run's log window only";
+        EXPECT_TRUE(database::Instance);
+        services.reset();
+        hb.reset();
+        app.reset();
+        EXPECT_TRUE(engine::log_windows().empty()) << "the log window left with its world";
+        EXPECT_FALSE(database::Instance);
+        EXPECT_FALSE(ControllMenu::Instance);
+    }
 }
 
 }  // namespace

@@ -51,7 +51,37 @@ TEST_F(Steering, BallFollowsTheFingerRelativeToWhereItWentDown) {
         hb().step();
     }
     EXPECT_NEAR(x(), shift, 1e-3f);
-    EXPECT_NEAR(shift, 60.0f * 6.495f / 540.0f * k_senstivity, 2e-3f) << "half the screen is 2.4 units";
+    EXPECT_NEAR(shift, 60.0f * 6.495f / 540.0f * k_senstivity, 2e-3f) << "the finger's world shift at 10 units, times the gain";
+}
+
+TEST_F(Steering, OnScreenTheBallFollowsTheFingerOneToOneAtItsDepth) {
+    struct Case {
+        const char* name;
+        float from, to;
+    };
+    const Case cases[] = {{"100 px right", 270.0f, 370.0f}, {"200 px left", 370.0f, 170.0f}, {"40 px left", 170.0f, 130.0f}};
+    engine::Camera* camera = engine::Camera::main();
+    // Where the ball stands on screen at its resting height (a hop lifts it, not its sideways place).
+    auto screen_x = [&] {
+        const glm::vec3 p = ball().Tranf->world_position();
+        return camera->world_to_screen_point({p.x, 0.0f, p.z}).x;
+    };
+    hb().finger_down({cases[0].from, 300.0f});
+    hb().step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float before = screen_x();
+        // A steady drag, then the finger trembles in place until the ball has caught up with it.
+        for (int i = 1; i <= 20; ++i) {
+            hb().finger_move({c.from + (c.to - c.from) * static_cast<float>(i) / 20.0f, 300.0f});
+            hb().step();
+        }
+        for (int i = 0; i < 20; ++i) {
+            hb().finger_move({c.to + (i % 2 ? 0.0f : 0.001f), 300.0f});
+            hb().step();
+        }
+        EXPECT_NEAR(screen_x() - before, c.to - c.from, 0.5f);
+    }
 }
 
 TEST_F(Steering, OnlyTheFirstFingerSteers) {

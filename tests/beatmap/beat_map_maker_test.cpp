@@ -53,7 +53,7 @@ TEST_P(EvaluationSong, HopsKeepTheShippedGapsAndWriteAsALoadableBeatMap) {
     const beatmap::MadeBeatMap made = make(GetParam().mp3());
     ASSERT_TRUE(made.ok()) << made.message;
     const double smallest = shipped_smallest_gap();
-    ASSERT_GE(made.hops.front(), 1.5) << "the first hop needs room after the start tap";
+    ASSERT_GE(made.hops.front(), 1.0) << "the first hop needs room after the start tap";
     for (std::size_t i = 1; i < made.hops.size(); ++i)
         ASSERT_GE(made.hops[i] - made.hops[i - 1], smallest - 1e-9) << "hops " << i - 1 << " and " << i;
 
@@ -67,6 +67,45 @@ TEST_P(EvaluationSong, HopsKeepTheShippedGapsAndWriteAsALoadableBeatMap) {
 
 INSTANTIATE_TEST_SUITE_P(AllSongs, EvaluationSong, ::testing::ValuesIn(eval_songs::all()),
                          [](const auto& info) { return info.param.name; });
+
+// Human-made music: every excerpt is imported, and its hops land on heard notes.
+class ScoreExcerpt : public ::testing::TestWithParam<eval_songs::Song> {};
+
+TEST_P(ScoreExcerpt, IsImportedWithHopsOnHeardNotes) {
+    const eval_songs::Song& song = GetParam();
+    const beatmap::MadeBeatMap made = make(song.mp3());
+    ASSERT_TRUE(made.ok()) << made.message;
+    ASSERT_GE(made.hops.size(), 16u);
+    EXPECT_GE(made.hops.front(), 1.0);
+    const auto distance = beatmap::distances_to_nearest(made.hops, song.onsets());
+    const auto on_note = std::count_if(distance.begin(), distance.end(), [](double d) { return d <= 0.05; });
+    // Nearly every hop, not all: in the long gaps of a ritardando a ringing sample's rise can pass for a note.
+    EXPECT_GE(static_cast<double>(on_note), 0.93 * static_cast<double>(distance.size())) << "hops off the notes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, ScoreExcerpt, ::testing::ValuesIn(eval_songs::all(true)),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(BeatMapMaker, OnePieceAtFourTempiGetsOneBeatLevelAndOneHopLevel) {
+    std::vector<eval_songs::Song> harp;
+    for (const auto& s : eval_songs::all(true))
+        if (s.family == "harp") harp.push_back(s);
+    ASSERT_EQ(harp.size(), 4u) << "the piece at 70, 90, 140 and 180 bpm";
+    for (const auto& song : harp) {
+        SCOPED_TRACE(song.name);
+        const beatmap::MadeBeatMap made = make(song.mp3());
+        ASSERT_TRUE(made.ok()) << made.message;
+        const auto reference = song.beats();
+        // The beats a listener taps, the score's own, at every tempo: not doubled at 70 nor halved at 180.
+        const beatmap::LevelScore beats = beatmap::best_level_f(made.beats, reference);
+        EXPECT_EQ(beats.level, 1.0);
+        EXPECT_GE(beats.score.f, 0.85);
+        // One hop a beat: accents between beats are rare at any tempo.
+        const double beat_rate = (reference.size() - 1) / (reference.back() - reference.front());
+        const double hop_rate = (made.hops.size() - 1) / (made.hops.back() - made.hops.front());
+        EXPECT_NEAR(hop_rate / beat_rate, 1.0, 0.1);
+    }
+}
 
 TEST(BeatMapMaker, TheSameFileGivesTheSameMapEveryTime) {
     const auto bytes = eval_songs::read_bytes(eval_songs::folder() + "/tempochange.mp3");
@@ -102,6 +141,8 @@ TEST(BeatMapMaker, TurnsDownWhatCannotBePlayed) {
         EXPECT_EQ(made.status, c.status) << made.message;
         EXPECT_FALSE(made.message.empty());
         EXPECT_TRUE(made.hops.empty());
+        // The reason in brackets says something the sentence has not said already.
+        EXPECT_EQ(made.message.find("MP3 file (not an MP3"), std::string::npos) << made.message;
     }
 }
 

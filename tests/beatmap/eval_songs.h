@@ -29,6 +29,8 @@ inline std::vector<double> read_times(const std::string& path) {
 struct Song {
     std::string name;
     std::vector<double> bpm;  // the tempos it plays at
+    bool score = false;       // an excerpt of a human-made score (else a clip composed for the evaluation)
+    std::string family;       // the same piece rendered at several tempi share it
     std::string mp3() const { return folder() + "/" + name + ".mp3"; }
     std::vector<double> beats() const { return read_times(folder() + "/" + name + ".beats.txt"); }
     std::vector<double> onsets() const { return read_times(folder() + "/" + name + ".onsets.txt"); }
@@ -36,10 +38,19 @@ struct Song {
 
 inline void PrintTo(const Song& song, std::ostream* os) { *os << song.name; }
 
-inline std::vector<Song> all() {
+inline std::vector<Song> every_song() {
     std::ifstream in(folder() + "/songs.json");
     std::vector<Song> out;
-    for (const auto& entry : nlohmann::json::parse(in)) out.push_back({entry["name"], entry["bpm"]});
+    for (const auto& entry : nlohmann::json::parse(in))
+        out.push_back({entry["name"], entry["bpm"], entry["genre"] == "score", entry.value("family", "")});
+    return out;
+}
+
+// The clips composed for the evaluation, or the score excerpts.
+inline std::vector<Song> all(bool scores = false) {
+    std::vector<Song> out;
+    for (Song& s : every_song())
+        if (s.score == scores) out.push_back(std::move(s));
     return out;
 }
 

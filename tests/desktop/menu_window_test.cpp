@@ -13,6 +13,8 @@
 #include "engine/audio/audio_player.h"
 #include "engine/headless/virtual_audio_output.h"
 #include "engine/io/picture.h"
+#include "engine/render/camera.h"
+#include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/ui_rect.h"
 #include "gameplay/game_manager.h"
@@ -52,6 +54,17 @@ void push_motion(glm::vec2 p) {
     e.motion.y = wy(p);
     e.motion.state = SDL_BUTTON_LMASK;
     SDL_PushEvent(&e);
+}
+
+void push_key(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = window_id();
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
 }
 
 void push_wheel(float notches) {
@@ -204,6 +217,86 @@ TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
     EXPECT_FALSE(menu().object()->active_in_hierarchy());
     EXPECT_FALSE(menu().LoadingGame->active_in_hierarchy());
     EXPECT_EQ(database::Instance->dataConfig.lastSongPlay, 9);
+}
+
+// Pictures of what a reviewer looks at, in the build folder: a row with a long title, a long message, an
+// empty MY SONGS tab. The title and the message stay inside their places (their boxes are what the check
+// below reads: the drawn text is fitted to them).
+TEST_F(MenuWindow, LongTitlesAndMessagesStayInTheirPlacesAndEmptyTabsSaySo) {
+    const fs::path out = fs::path(TUMBLEROO_BINARY_DIR) / "screenshots";
+    fs::create_directories(out);
+    thanhSong* first = row(menu().contentUS, 0);
+    ASSERT_NE(first, nullptr);
+    first->txtNameSong->set_text("Cherry Soda Summer of the Longest Title Anyone Ever Gave a Song");
+    backend->run_frames(2);
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_long_title.png").string()));
+    // The title's box ends before the heart and the buttons begin.
+    const auto title = first->txtNameSong->object()->get_component<engine::UiRect>()->screen_rect();
+    const auto heart = first->imgLike->object()->get_component<engine::UiRect>()->screen_rect();
+    EXPECT_LE(title.max.x, heart.min.x);
+    for (engine::SceneObject* b : first->btnType)
+        EXPECT_LE(title.max.x, b->get_component<engine::UiRect>()->screen_rect().min.x);
+
+    menu().show_message("This is not an MP3 file (it does not begin with an MPEG audio frame). Only MP3 files "
+                        "can be added to your songs; drop another file or use --import.");
+    backend->run_frames(2);
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_long_message.png").string()));
+    click(centre(menu().panelOutOF->find_path("card/btn_close")));
+    EXPECT_FALSE(menu().panelOutOF->active_in_hierarchy());
+
+    click(centre(menu().MenuBt->find_path("tabs/tab_MY SONGS")));
+    backend->run_frames(2);
+    EXPECT_TRUE(menu().ObjMySongs->find_child("txt_empty")->active_in_hierarchy());
+    EXPECT_TRUE(backend->save_screenshot((out / "menu_empty_my_songs.png").string()));
+}
+
+// The chosen ball in play, for two balls, and the pause panel: pictures in the build folder, and the ball's
+// disc on screen shows its picture's several colours, not one flat colour.
+TEST_F(MenuWindow, TheChosenBallWearsItsPictureInPlayAndEscapeShowsThePausePanel) {
+    const fs::path out = fs::path(TUMBLEROO_BINARY_DIR) / "screenshots";
+    fs::create_directories(out);
+    for (int ball : {1, 3}) {
+        SCOPED_TRACE("ball " + std::to_string(ball));
+        database::Instance->dataConfig.CharacterCurrent = ball;
+        click(centre(row(menu().contentUS, 0)->btnType[0]));
+        backend->run_frames(50 * 2 + 10);
+        ASSERT_TRUE(gameplay_loaded(world()) && Game_Manager::Instance()->GamePlay->active_in_hierarchy());
+        for (int i = 0; i < 100 && !Game_Manager::Instance()->IsSongReady(); ++i) backend->frame();
+        click(centre(world().find_path("GamePlay/Canvas_GamePlay/pn_taptostart")));
+        backend->run_frames(40);
+        EXPECT_TRUE(backend->save_screenshot((out / ("play_ball_" + std::to_string(ball) + ".png")).string()));
+
+        // The colours inside the ball's disc on the canvas.
+        const engine::Picture canvas = backend->read_canvas();
+        engine::SceneObject* body = world().find_path("GamePlay/Ball");
+        ASSERT_NE(body, nullptr);
+        engine::Camera* camera = engine::Camera::main();
+        const glm::vec3 centre_point = camera->world_to_screen_point(body->world_position());
+        const glm::vec3 edge = camera->world_to_screen_point(body->world_position() + glm::vec3(0.3f, 0.0f, 0.0f));
+        const float r = std::abs(edge.x - centre_point.x) * 0.8f;
+        ASSERT_GT(r, 5.0f);
+        std::set<int> colours;
+        for (int y = static_cast<int>(centre_point.y - r); y <= static_cast<int>(centre_point.y + r); ++y)
+            for (int x = static_cast<int>(centre_point.x - r); x <= static_cast<int>(centre_point.x + r); ++x) {
+                const float dx = static_cast<float>(x) - centre_point.x, dy = static_cast<float>(y) - centre_point.y;
+                const int row_index = canvas.height - 1 - y;
+                if (dx * dx + dy * dy > r * r || x < 0 || x >= canvas.width || row_index < 0 || row_index >= canvas.height)
+                    continue;
+                const std::uint8_t* p = &canvas.rgba[(static_cast<std::size_t>(row_index) * canvas.width + x) * 4];
+                colours.insert((p[0] >> 5) << 6 | (p[1] >> 5) << 3 | (p[2] >> 5));
+            }
+        EXPECT_GE(colours.size(), 6u) << "the ball's picture, shaded, not one colour";
+
+        push_key(SDLK_ESCAPE);
+        backend->run_frames(3);
+        EXPECT_TRUE(world().find_path("GamePlay/Canvas_GamePlay/pn_pause")->active_in_hierarchy());
+        if (ball == 1) {
+            EXPECT_TRUE(backend->save_screenshot((out / "pause_panel.png").string()));
+        }
+        click(centre(world().find_path("GamePlay/Canvas_GamePlay/pn_pause/card/btn_menu")));
+        backend->run_frames(3);
+        ASSERT_TRUE(menu().object()->active_in_hierarchy());
+    }
 }
 
 }  // namespace

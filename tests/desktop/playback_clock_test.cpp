@@ -201,3 +201,27 @@ TEST(PlaybackClock, SeekingWhilePlayingJumpsAndTheSoundFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's audio offset on a real output: the position is what is heard that much later, at once, on top
+// of the device's own latency, and the output says what it allows for.
+TEST(PlaybackClock, ThePlayersOffsetMovesThePositionBackByItself) {
+    SimulatedDevice device({.latency_seconds = 0.02});
+    auto voice = device.output.create_voice();
+    voice->set_clip(ramp_clip(4.0));
+    voice->play();
+    device.run(1.0);
+    device.output.advance(0.0);
+    const double without = voice->position();
+    device.output.set_audio_offset(0.04);
+    device.output.advance(0.0);
+    EXPECT_NEAR(without - voice->position(), 0.04, 1e-3);
+    EXPECT_NEAR(device.output.latency().total(), 0.06, 1e-12);
+    EXPECT_NEAR(device.output.latency().device_seconds, 0.02, 1e-12);
+    // A negative offset never makes the clock run ahead of what the device was handed.
+    device.output.set_audio_offset(-0.5);
+    EXPECT_EQ(device.output.latency().total(), 0.0);
+}
+
+}  // namespace

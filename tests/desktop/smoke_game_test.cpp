@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/picture.h"
 #include "engine/platform/device.h"
 
@@ -50,11 +52,19 @@ TEST(DesktopSmoke, AutoplayedSongShowsTheTrackAndTheHudAndIsHeard) {
     const std::string game = std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
     bool ok = engine::run_program("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", game, "--autoplay",
                                               "--screenshot", shot.string(), "--at", "4", "--data-dir",
-                                              (dir / "data").string()},
+                                              (dir / "data").string(), "--summary", (dir / "summary.json").string()},
                                   true);
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(ok) << "the game did not exit cleanly";
+
+    // The run stopped at its screenshot, before the results: the summary is written all the same, with the
+    // wall time the run took.
+    const auto summary_bytes = read_file(dir / "summary.json");
+    const auto summary = nlohmann::json::parse(std::string(summary_bytes.begin(), summary_bytes.end()), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << "no summary written";
+    EXPECT_GT(summary.value("wall_ms", 0.0), 4000.0) << "four seconds of song at least";
+    EXPECT_GT(summary.value("frames", 0), 0);
 
     auto bytes = read_file(shot);
     engine::Picture picture;

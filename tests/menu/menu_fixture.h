@@ -109,6 +109,23 @@ protected:
         store.set_string(database::k_record_key, record.dump());
         store.save();
     }
+    // The player's own songs (before start()): entry i borrows demo song i's files, with its stored progress
+    // (an object of "star", "score", "like", or null for none).
+    void own_songs(const std::vector<std::pair<std::string, nlohmann::json>>& titles_and_progress) {
+        nlohmann::json list = nlohmann::json::array();
+        nlohmann::json progress = nlohmann::json::object();
+        for (std::size_t i = 0; i < titles_and_progress.size(); ++i) {
+            const std::string hash = "hash" + std::to_string(i);
+            list.push_back({{"hash", hash}, {"Nameid", k_demo[i % k_demo.size()]}, {"title", titles_and_progress[i].first},
+                            {"artist", ""}, {"seconds", 60.0}, {"tempo_bpm", 120.0}, {"beats", 100}});
+            if (titles_and_progress[i].second.is_object()) progress[hash] = titles_and_progress[i].second;
+        }
+        std::filesystem::create_directories(data_dir() / "songs");
+        std::ofstream(data_dir() / "songs" / "mysongs.json") << list.dump();
+        engine::Prefs store(data_dir());
+        store.set_string("mysongs", progress.dump());
+        store.save();
+    }
     // The record as the prefs file holds it now.
     nlohmann::json saved_record() {
         engine::Prefs reread(data_dir());

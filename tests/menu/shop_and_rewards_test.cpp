@@ -137,10 +137,14 @@ TEST_F(Shop, TheBallInUseIsTheBallThatHopsInThePlayArea) {
     tap(row(menu().contentUS, 0)->btnType[0]);
     ASSERT_TRUE(hb().step_until([&] { return gameplay_loaded(world()); }, 50 * 5));
     step();
-    auto* body = Ball_Controll::Instance()->object()->get_component<engine::MeshRenderer>();
+    auto* body = Ball_Controll::Instance()->object()->get_component<BallLook>()->body;
     const engine::Color ocean = BallLook::ball_color(*engine::Sprite::load(picture_of(3)));
     const engine::Color classic = BallLook::ball_color(*engine::Sprite::load(picture_of(0)));
-    EXPECT_EQ(body->material->base_color, ocean);
+    // The skin's colour on average: the picture it wears.
+    auto skin_color = [&] { return BallLook::ball_color(*body->material->texture); };
+    ASSERT_TRUE(body->material->texture);
+    EXPECT_EQ(body->material->base_color, engine::k_white) << "at full colour";
+    EXPECT_LT(glm::length(glm::vec3(skin_color()) - glm::vec3(ocean)), 0.08f);
     EXPECT_GT(glm::length(glm::vec3(ocean) - glm::vec3(classic)), 0.2f) << "the two balls look different";
 
     // Back in the menu the player goes back to the first ball; the next game shows it.
@@ -151,7 +155,32 @@ TEST_F(Shop, TheBallInUseIsTheBallThatHopsInThePlayArea) {
     tap(menu().object()->find_path("PanelShop/btn_back"));
     tap(row(menu().contentUS, 0)->btnType[0]);
     step_seconds(2.2f);
-    EXPECT_EQ(body->material->base_color, classic);
+    EXPECT_LT(glm::length(glm::vec3(skin_color()) - glm::vec3(classic)), 0.08f);
+}
+
+TEST(BallSkin, CarriesThePicturesPatternAndColoursAroundTheWholeSphere) {
+    // A ball with a white band across a red body, on a clear background.
+    engine::Picture icon;
+    icon.width = icon.height = 32;
+    icon.rgba.assign(32 * 32 * 4, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = x - 15.5f, dy = y - 15.5f;
+            if (dx * dx + dy * dy > 16.0f * 16.0f) continue;
+            std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * 32 + x) * 4];
+            const bool band = y >= 13 && y < 19;
+            p[0] = 230;
+            p[1] = p[2] = band ? 230 : 20;
+            p[3] = 255;
+        }
+    const engine::Picture skin = BallLook::skin(icon, 64, 32);
+    auto at = [&](int x, int y) { return &skin.rgba[(static_cast<std::size_t>(y) * 64 + x) * 4]; };
+    for (int x = 0; x < 64; x += 7) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(at(x, 16)[1], 200) << "the band runs round the equator";
+        EXPECT_LT(at(x, 4)[1], 60) << "red above it";
+        EXPECT_EQ(at(x, 4)[3], 255) << "opaque everywhere";
+    }
 }
 
 struct Rewards : MenuTest {};

@@ -169,6 +169,73 @@ TEST_F(SongList, ShowingTheMenuAgainAfterAGameAddsNoRowsOrFavouritesAndRedrawsTh
     EXPECT_TRUE(menu().audioBG->is_playing()) << "the menu music plays again";
 }
 
+TEST_F(SongList, AfterAGameOnOneOfThePlayersOwnSongsItsRowShowsTheNewBestScoreAndStars) {
+    own_songs({{"My first song", nullptr}});
+    start();
+    tap_tab("MY SONGS");
+    step();
+    thanhSong* mine = row(menu().contentMySongs, 1000);
+    ASSERT_NE(mine, nullptr);
+    tap(mine->btnType[0]);
+    ASSERT_TRUE(hb().step_until([&] { return gameplay_loaded(world()) && Game_Manager::Instance()->IsSongReady(); },
+                                50 * 5));
+    database::Instance->checkStar(2);
+    database::Instance->checkScore(456);
+    Game_UI::Instance()->Back_menu();
+    step();
+    ASSERT_TRUE(shown(mine->object()));
+    EXPECT_EQ(mine->txt_highscore->text(), "456");
+    EXPECT_EQ(mine->imgStar[1]->sprite, mine->sprStar[1]);
+    EXPECT_EQ(mine->imgStar[2]->sprite, mine->sprStar[0]);
+    EXPECT_EQ(menu().txtAllStar->text(), "2");
+}
+
+TEST_F(SongList, StarsWonOnThePlayersOwnSongsCountInTheTotalFromOneRunToTheNext) {
+    struct Case {
+        const char* name;
+        int stored_allstar;
+        int shown;  // the menu's total, and the record's after the run
+    };
+    // Catalogue song 0 holds 1 star, own songs 2 and 3.
+    const Case cases[] = {
+        {"the total as the game wrote it", 6, 6},
+        {"a total above the songs' stars (own songs no longer listed) is kept", 9, 9},
+        {"a total below the stars the songs show is broken and mended", 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stored_record({{"dataSong", song_records({{{"star", 1}}})}, {"allstar", c.stored_allstar}});
+        own_songs({{"Mine A", {{"star", 2}, {"score", 10}, {"like", false}}},
+                   {"Mine B", {{"star", 3}, {"score", 20}, {"like", false}}}});
+        start();
+        EXPECT_EQ(menu().txtAllStar->text(), std::to_string(c.shown));
+        quit();
+        EXPECT_EQ(saved_record()["allstar"], c.shown);
+    }
+}
+
+TEST_F(SongList, AnEmptyLikedOrMySongsTabSaysHowToFillIt) {
+    start();
+    auto note = [&](engine::SceneObject* view) { return view->find_child("txt_empty"); };
+    tap_tab("MY SONGS");
+    step();
+    ASSERT_TRUE(shown(note(menu().ObjMySongs)));
+    EXPECT_NE(note(menu().ObjMySongs)->get_component<engine::Text>()->text().find("Drop an MP3"), std::string::npos);
+    tap_tab("US");
+    step();
+    tap(row(menu().contentUS, 0)->imgLike->object());
+    tap_tab("LIKED");
+    step();
+    EXPECT_FALSE(shown(note(menu().ObjFavorite))) << "a liked song is listed";
+    tap_tab("US");
+    step();
+    tap(row(menu().contentUS, 0)->imgLike->object());
+    tap_tab("LIKED");
+    step(2);
+    ASSERT_TRUE(shown(note(menu().ObjFavorite)));
+    EXPECT_NE(note(menu().ObjFavorite)->get_component<engine::Text>()->text().find("heart"), std::string::npos);
+}
+
 TEST_F(SongList, TheTabBarPinsToTheTopWhileTheListScrollsUnderIt) {
     // Enough rows that the menu scrolls well past its header.
     songs(menu_test::free_songs(std::vector<std::string>(12, "US")));

@@ -3,6 +3,7 @@
 #include "menu/menu_fixture.h"
 
 #include "engine/ui/image.h"
+#include "gameplay/game_manager.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -202,11 +203,18 @@ TEST_F(SongRow, ASongThatCannotBeLoadedIsListedButStartingItKeepsThePlayerInTheM
     EXPECT_TRUE(shown(menu().object()));
     EXPECT_FALSE(gameplay_loaded(world()));
     EXPECT_EQ(record().diamond, 33);
-    // The player goes on with another song.
+    // The menu is back on the song it had, with its music.
+    EXPECT_EQ(record().lastSongPlay, 0);
+    EXPECT_EQ(menu().txtLastSong->text(), "Song 0");
+    EXPECT_EQ(music(), menu_test::k_demo[0]);
+    EXPECT_TRUE(menu().audioBG->is_playing());
+    // PLAY starts that song, not the broken one.
     tap(menu().panelOutOF->find_path("card/btn_close"));
-    tap(us(0)->btnType[0]);
+    tap(menu().Playsong->object());
     step_seconds(2.5f);
-    EXPECT_TRUE(gameplay_loaded(world()));
+    ASSERT_TRUE(gameplay_loaded(world()));
+    ASSERT_TRUE(hb().step_until([&] { return Game_Manager::Instance()->IsSongReady(); }, 50));
+    EXPECT_EQ(Game_Manager::Instance()->audio->clip()->name(), menu_test::k_demo[0]);
 }
 
 TEST_F(SongRow, TheRecordSavedAtQuitHoldsTheUnlocksTheLikesAndTheChosenBall) {

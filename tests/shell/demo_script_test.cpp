@@ -2,6 +2,7 @@
 // entries, their icons, the back key with and without an exit ad, the "game_over" button, rating and the popup.
 #include <algorithm>
 #include <thread>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_events.h"
 #include "ingame_ui/star_control.h"
+#include "menu/controll_menu.h"
+#include "engine/ui/text.h"
+#include "engine/platform/device.h"
 #include "scenes/scenes.h"
 #include "sdk/android/utils.h"
 #include "sdk/sdk_test_support.h"
@@ -115,6 +119,46 @@ TEST_F(MenuGlueTest, CrossPromotionButtonsOpenTheListsAppsAndTheFallbacksForTheR
         for (int i = 0; i < 3; ++i) tap(header()->find_child("btn_mg" + std::to_string(i + 1)));
         EXPECT_EQ(*store.opened, c.opened);
     }
+}
+
+TEST_F(MenuGlueTest, WithoutAListTheButtonsShowTheBuiltInAppsPictures) {
+    open_menu(std::nullopt);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* image = header()->find_child("btn_mg" + std::to_string(i + 1))->get_component<engine::Image>();
+        ASSERT_TRUE(image->sprite);
+        const engine::Picture& p = image->sprite->picture();
+        ASSERT_FALSE(p.empty()) << "a picture of its own, not a plain box";
+        std::set<int> colours;
+        for (std::size_t k = 0; k + 3 < p.rgba.size(); k += 4)
+            if (p.rgba[k + 3] > 200) colours.insert((p.rgba[k] >> 4) << 8 | (p.rgba[k + 1] >> 4) << 4 | (p.rgba[k + 2] >> 4));
+        EXPECT_GT(colours.size(), 8u);
+        EXPECT_EQ(image->color, engine::k_white) << "in its own colours";
+    }
+}
+
+TEST_F(MenuGlueTest, AnAddressNothingCouldOpenIsReportedInTheMessagePanelAndTheLog) {
+    open_menu(std::nullopt);
+    engine::set_address_opener([](const std::string&) { return false; });
+    struct Case {
+        const char* name;
+        const char* button;
+        const char* what;
+    };
+    const Case cases[] = {{"a cross-promoted app", "btn_mg1", "the app's page"}, {"the rate button", "btn_rategame", "the store page"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ControllMenu::Instance->panelOutOF->set_active(false);
+        tap(header()->find_child(c.button));
+        EXPECT_TRUE(ControllMenu::Instance->panelOutOF->active_in_hierarchy());
+        EXPECT_NE(ControllMenu::Instance->txtoutof->text().find(c.what), std::string::npos)
+            << ControllMenu::Instance->txtoutof->text();
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find("Could not open") != std::string::npos; }));
+    }
+    engine::set_address_opener(nullptr);
 }
 
 TEST_F(MenuGlueTest, IconsComeFromTheListAndAFailedDownloadKeepsTheButtonsPicture) {

@@ -70,6 +70,17 @@ TEST_F(Components, TheLogWindowCollectsLinesFromAnyThreadOpensOnItsKeyAndItsClos
     EXPECT_TRUE(engine::log_windows().empty());
 }
 
+TEST(LogWindow, LeavesTheListWithItsWorldAfterTheAppQuits) {
+    {
+        engine::HeadlessBackend hb;
+        hb.world().create_object("DebuggerWindow")->add_component<DebuggerWindow>();
+        hb.step();
+        ASSERT_EQ(engine::log_windows().size(), 1u);
+        hb.world().app_quits();
+    }
+    EXPECT_TRUE(engine::log_windows().empty()) << "a window of a world that is gone would still be drawn";
+}
+
 TEST_F(Components, TheRewardedPanelShowsEachOutcomeOnTheMainLoop) {
     sdk_test::SettingsGuard settings{SDK::ClientKind::Android};
     engine::RecordingJavaBridge bridge;

@@ -185,4 +185,37 @@ TEST_F(RelaunchTest, ASecondLaunchCancelsEveryIdentifierOfTheFirstBeforePlanning
     EXPECT_EQ(now_stored.size(), 7u);
 }
 
+TEST_F(RelaunchTest, IdentifiersThatCouldNotBeCancelledStayStoredAndNoSecondSeriesIsPlanned) {
+    const std::string plugin = SDK::settings().ids.notification_plugin_class;
+    start_splash().clock = [] { return hms(10, 30, 0); };
+    hb().step();
+    const auto planned = NotificationData::GetInstance().notificationID;
+    ASSERT_EQ(planned.size(), 8u);
+    auto sent = [&] {
+        int n = 0;
+        for (const auto& c : bridge.calls()) n += c.class_name == plugin && c.method == "startSpecial";
+        return n;
+    };
+
+    // The plugin refuses to cancel: the first series is still due, so it is kept and not doubled.
+    restart();
+    bridge.set_error(plugin, "CancelScheduledNotification", "java.lang.IllegalStateException");
+    start_splash().clock = [] { return hms(10, 30, 0); };
+    hb().step();
+    EXPECT_EQ(NotificationData::GetInstance().notificationID, planned);
+    EXPECT_EQ(sent(), 0);
+
+    // The next launch that can cancel them does, and plans a fresh series.
+    restart();  // the script is forgotten: the plugin cancels again
+    start_splash().clock = [] { return hms(10, 30, 0); };
+    hb().step();
+    std::vector<std::int32_t> cancelled;
+    for (const auto& c : bridge.calls())
+        if (c.class_name == plugin && c.method == "CancelScheduledNotification")
+            cancelled.push_back(c.args.at(1).as_int());
+    EXPECT_EQ(cancelled, planned);
+    EXPECT_EQ(sent(), 8);
+    EXPECT_EQ(NotificationData::GetInstance().notificationID.size(), 8u);
+}
+
 }  // namespace

@@ -185,8 +185,17 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, int sample_
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::held_by_platform(std::string name, int sample_rate, int channels,
+                                                       std::int64_t length) {
+    return std::make_shared<AudioClip>(Private{}, std::move(name), sample_rate, channels, length);
+}
+
 std::unique_ptr<AudioStream> AudioClip::open_stream(std::string* error) const {
     if (m_samples) return std::make_unique<SampleStream>(m_samples, m_sample_rate, m_channels);
+    if (!m_file) {
+        if (error) *error = "the sound of " + m_name + " is held by the platform";
+        return nullptr;
+    }
     auto stream = Mp3Stream::open(*m_file, error);
     if (!stream) return nullptr;
     stream->keep_alive(m_file);

@@ -57,6 +57,11 @@ public:
     static std::shared_ptr<AudioClip> from_samples(std::string name, int sample_rate, int channels,
                                                    std::vector<float> interleaved);
 
+    // A clip whose sound the platform itself decoded and keeps (the browser's audio buffers): only its format
+    // and length are known here, and open_stream() has nothing to read.
+    static std::shared_ptr<AudioClip> held_by_platform(std::string name, int sample_rate, int channels,
+                                                       std::int64_t length);
+
     // The file name without folder and extension ("Nameid" for a song), or the name given.
     const std::string& name() const { return m_name; }
     int sample_rate() const { return m_sample_rate; }
@@ -79,7 +84,7 @@ private:
     int m_sample_rate = 0;
     int m_channels = 0;
     std::int64_t m_length = 0;
-    // Exactly one of the two is set.
+    // At most one of the two is set (neither for a clip the platform holds).
     std::shared_ptr<const std::string> m_file;  // MP3 path; its deleter removes a downloaded file
     std::shared_ptr<const std::vector<float>> m_samples;
 };

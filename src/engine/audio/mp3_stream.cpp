@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include <fmt/format.h>
 #include <mpg123.h>
@@ -20,17 +22,42 @@ void init_library() {
 }
 
 constexpr std::size_t k_bytes_per_sample = sizeof(float);
+// libmpg123 reads a frame header and its body with a read() each: the file goes through a stdio buffer of
+// this size instead.
+constexpr std::size_t k_read_buffer_bytes = 64 * 1024;
+
+mpg123_ssize_t read_file(void* file, void* out, std::size_t bytes) {
+    auto* f = static_cast<std::FILE*>(file);
+    const std::size_t got = std::fread(out, 1, bytes, f);
+    return got == 0 && std::ferror(f) ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+
+off_t seek_file(void* file, off_t offset, int whence) {
+    auto* f = static_cast<std::FILE*>(file);
+    return fseeko(f, offset, whence) == 0 ? ftello(f) : -1;
+}
+
+// The exact length of every file scanned in this process, by path, size and time of change: a song opened
+// again (the menu's preview, then the play screen) is not scanned again.
+struct ScannedFile {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    std::int64_t length = 0;
+};
+std::mutex g_scanned_mutex;
+std::map<std::string, ScannedFile, std::less<>> g_scanned;
 
 }  // namespace
 
-Mp3Stream::Mp3Stream(mpg123_handle_struct* handle, int sample_rate, int channels)
-    : m_handle(handle), m_sample_rate(sample_rate), m_channels(channels) {}
+Mp3Stream::Mp3Stream(mpg123_handle_struct* handle, std::FILE* file, std::string path, int sample_rate, int channels)
+    : m_handle(handle), m_file(file), m_path(std::move(path)), m_sample_rate(sample_rate), m_channels(channels) {}
 
 Mp3Stream::~Mp3Stream() {
     if (m_handle != nullptr) {
         mpg123_close(m_handle);
         mpg123_delete(m_handle);
     }
+    if (m_file != nullptr) std::fclose(m_file);
 }
 
 std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string* error) {
@@ -45,8 +72,10 @@ std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string*
     int rc = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &rc);
     if (handle == nullptr) return fail(fmt::format("cannot start the MP3 decoder: {}", mpg123_plain_strerror(rc)));
+    std::FILE* file = nullptr;
     auto close_with = [&](std::string text) {
         mpg123_delete(handle);
+        if (file) std::fclose(file);
         return fail(std::move(text));
     };
 
@@ -60,7 +89,14 @@ std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string*
         mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     }
 
-    if (mpg123_open(handle, path.c_str()) != MPG123_OK) {
+    file = std::fopen(path.c_str(), "rb");
+    if (!file) return close_with(fmt::format("cannot open {}", path));
+    // Our own buffer, made now: stdio would allocate one at the first read, on the decoder's thread mid-song.
+    auto buffer = std::make_unique<char[]>(k_read_buffer_bytes);
+    std::setvbuf(file, buffer.get(), _IOFBF, k_read_buffer_bytes);
+    // The stream keeps the file (no cleanup callback): it closes it after the decoder.
+    if (mpg123_replace_reader_handle(handle, read_file, seek_file, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle, file) != MPG123_OK) {
         return close_with(fmt::format("cannot open {}: {}", path, mpg123_strerror(handle)));
     }
     long rate = 0;
@@ -71,13 +107,26 @@ std::unique_ptr<Mp3Stream> Mp3Stream::open(const std::string& path, std::string*
         mpg123_close(handle);
         return close_with(std::move(text));
     }
-    return std::unique_ptr<Mp3Stream>(new Mp3Stream(handle, static_cast<int>(rate), channels));
+    auto stream = std::unique_ptr<Mp3Stream>(new Mp3Stream(handle, file, path, static_cast<int>(rate), channels));
+    stream->m_buffer = std::move(buffer);
+    return stream;
 }
 
 std::int64_t Mp3Stream::scan_length() {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(m_path, ec);
+    const std::filesystem::file_time_type changed = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(m_path, ec);
+    // Held through the scan: two loader threads opening the same song scan it once between them.
+    std::lock_guard lock(g_scanned_mutex);
+    if (!ec) {
+        if (auto it = g_scanned.find(m_path); it != g_scanned.end() && it->second.size == size && it->second.changed == changed)
+            return it->second.length;
+    }
     if (mpg123_scan(m_handle) != MPG123_OK) return -1;
     const off_t length = mpg123_length(m_handle);
-    return length < 0 ? -1 : static_cast<std::int64_t>(length);
+    if (length < 0) return -1;
+    if (!ec) g_scanned[m_path] = ScannedFile{size, changed, static_cast<std::int64_t>(length)};
+    return static_cast<std::int64_t>(length);
 }
 
 std::size_t Mp3Stream::read(float* out, std::size_t frame_count) {

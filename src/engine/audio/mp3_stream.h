@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -29,16 +30,20 @@ public:
     std::int64_t position() const override { return m_position; }
     bool at_end() const override { return m_ended; }
 
-    // Exact frame count: reads every frame header of the file (no decoding). Negative when unknown.
+    // Exact frame count: reads every frame header of the file (no decoding), once per file in a process (the
+    // length is kept by path, size and time of change). Negative when unknown.
     std::int64_t scan_length();
 
     // Keeps `owner` (for example a downloaded file's guard) alive as long as this stream.
     void keep_alive(std::shared_ptr<const void> owner) { m_keep_alive = std::move(owner); }
 
 private:
-    Mp3Stream(mpg123_handle_struct* handle, int sample_rate, int channels);
+    Mp3Stream(mpg123_handle_struct* handle, std::FILE* file, std::string path, int sample_rate, int channels);
 
     mpg123_handle_struct* m_handle = nullptr;
+    std::FILE* m_file = nullptr;  // read through a buffer of its own
+    std::unique_ptr<char[]> m_buffer;
+    std::string m_path;
     int m_sample_rate = 0;
     int m_channels = 0;
     std::int64_t m_position = 0;

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+// A frame's moment, the one definition every backend and measurement uses: when the frame reaches the screen.
+// That is the time the platform reports for the swap's completion where it reports one (GLX_OML_sync_control),
+// else the moment the swap returned. A frame's world and song clock are taken at that moment as predicted
+// (expected_presentation() plus the swap), plus the player's visual offset; nothing is added on a guess (no
+// fraction of an interval), so each frame shows the world as it stands when it is seen.
+
 // Seconds between frames. The display sets the pace when vsync is in effect and its refresh rate is known;
 // otherwise (headless, vsync off or unavailable) the target frame rate does. 0: nothing paces the frames
 // (no vsync and a target rate <= 0: as fast as possible).

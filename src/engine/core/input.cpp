@@ -28,6 +28,7 @@ void Input::begin_frame() {
     }
     m_mouse_delta = glm::vec2(0.0f);
     m_scroll = 0.0f;
+    m_press_age = 0.0;
     m_mouse_down.fill(false);
     m_mouse_up.fill(false);
     m_key_down.fill(false);

@@ -19,7 +19,7 @@ struct Touch {
 };
 
 // Escape is also the platform's back key; Menu is the menu key (the log window opens on it).
-enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Menu, Count };
+enum class Key { Escape, Space, Enter, Left, Right, Up, Down, Menu, P, Count };
 
 struct Screen {
     int width = 540;
@@ -65,6 +65,15 @@ public:
     float axis(std::string_view name) const;
     bool key_down(Key key) const { return m_key_down[static_cast<int>(key)]; }
     bool key(Key key) const { return m_key_held[static_cast<int>(key)]; }
+    // Reads a press and takes it: nobody else sees it this frame (an overlay that closes on the back key).
+    bool take_key_down(Key key) {
+        const bool down = key_down(key);
+        m_key_down[static_cast<int>(key)] = false;
+        return down;
+    }
+    // For a press of this frame: how long before the frame's moment (the time its world is taken at) it
+    // happened, seconds; 0 when it came at that moment or nothing was pressed. A rhythm tap is timed by it.
+    double press_age() const { return m_press_age; }
 
     // Backend side. begin_frame() ages last frame's state; the events of this frame follow it, each through
     // apply(), the one entry point of both backends.
@@ -78,6 +87,7 @@ public:
     void scroll(float amount) { m_scroll += amount; }
     void key_event(Key key, bool pressed);
     bool finger_is_down(int finger_id) const;
+    void set_press_age(double seconds) { m_press_age = seconds; }
 
 private:
     static bool valid(int button) { return button >= 0 && button < 3; }
@@ -88,6 +98,7 @@ private:
     glm::vec2 m_mouse{0.0f};
     glm::vec2 m_mouse_delta{0.0f};
     float m_scroll = 0.0f;
+    double m_press_age = 0.0;
     std::array<bool, 3> m_mouse_held{}, m_mouse_down{}, m_mouse_up{};
     std::array<bool, static_cast<int>(Key::Count)> m_key_held{}, m_key_down{};
 };

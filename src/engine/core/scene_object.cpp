@@ -176,7 +176,9 @@ void SceneObject::set_world_position(const glm::vec3& position) {
         local_position = position;
         return;
     }
-    local_position = glm::vec3(glm::inverse(m_parent->world_matrix()) * glm::vec4(position, 1.0f));
+    // The parent's world is affine: its inverse is the inverse of the 3 x 3 part after the translation.
+    const glm::mat4& parent = m_parent->world_matrix();
+    local_position = glm::inverse(glm::mat3(parent)) * (position - glm::vec3(parent[3]));
 }
 
 glm::quat SceneObject::world_rotation() const {

@@ -54,6 +54,9 @@ public:
     // World values are cached: a change of a local field, of the parent or of any parent's local field is noticed
     // on the next read (the cache keeps the local values it was made from), so reading is cheap every frame.
     const glm::mat4& world_matrix() const;
+    // A number that changes with every new world matrix of this object, read with it (after world_matrix()):
+    // a value made from the world transform can be kept until it changes.
+    unsigned long long transform_version() const { return m_transform.version; }
     glm::vec3 world_position() const;
     void set_world_position(const glm::vec3& position);
     glm::quat world_rotation() const;

@@ -23,6 +23,12 @@ struct Time {
     // After a frame was presented: when it reached the screen minus the moment its world (and song clock)
     // was taken at, seconds. 0 headless, where a frame is its moment.
     double shown_lag = 0.0;
+    // How much later than its presentation the player sees a frame (their visual offset, seconds): a window
+    // takes each frame's moment that much later. Set by the game from the player's settings.
+    double visual_offset = 0.0;
+    // How far the song clock runs ahead of what is really heard, seconds. Known only where the sound card is
+    // simulated (headless, with a simulated latency); 0 elsewhere, where it is measured from outside.
+    double clock_lead = 0.0;
 };
 
 }  // namespace engine

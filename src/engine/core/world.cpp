@@ -40,9 +40,10 @@ World::~World() {
     for (auto& r : m_routines)
         if (r.handle) r.handle.destroy();
     m_routines.clear();
+    destroy_all_objects();
     for (auto& system : m_systems)
         if (system) system->release();
-    // The objects go without being hidden: they leave the lists here, not one by one.
+    // Whatever is left goes without being hidden: it leaves the lists here, not one by one.
     for (auto* lst : {&m_updating, &m_late_updating})
         for (Component* c : *lst)
             if (c) c->m_update_slot = c->m_late_update_slot = -1, c->m_listed_in = nullptr;
@@ -149,6 +150,17 @@ Scene& World::build_scene(const SceneEntry& entry) {
     for (std::size_t i = kept_before; i < kept.size(); ++i) roots.push_back(kept[i].get());
     for (auto* r : roots) activate_tree(*r);
     return scene;
+}
+
+void World::destroy_all_objects() {
+    // The scenes of this world, then the one of surviving objects, each through hidden / destroyed like a
+    // scene load; the bound stops an object whose destruction always makes another.
+    for (std::size_t i = m_scenes.size(); i-- > 0;) {
+        for (int pass = 0; pass < 8 && i < m_scenes.size() && !m_scenes[i]->roots().empty(); ++pass) {
+            for (auto& root : m_scenes[i]->roots()) destroy(root.get());
+            flush_destroyed();
+        }
+    }
 }
 
 Scene& World::create_scene(std::string name) {

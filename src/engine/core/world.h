@@ -79,6 +79,9 @@ public:
                              const glm::quat& world_rotation, SceneObject* parent = nullptr);
     // Removal happens at the end of the frame; "hidden" and "destroyed" are raised then.
     void destroy(SceneObject* object);
+    // Destroys every object of every scene now, survivors too, each hidden then destroyed. The world's
+    // destructor does it; a backend does it first, while the services its objects use still stand.
+    void destroy_all_objects();
     void keep_across_loads(SceneObject* object);
     SceneObject* find_object(const std::string& name) const;
     // '/'-separated path from a root object's name.

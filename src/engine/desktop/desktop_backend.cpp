@@ -8,7 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,13 +22,35 @@
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/screenshot.h"
 #include "engine/io/asset_loader.h"
+#include "engine/io/picture.h"
 #include "engine/core/log.h"
 #include "engine/platform/device.h"
-#include "engine/platform/java_bridge.h"
-#include "engine/platform/rewarded_ads.h"
 
 namespace engine {
 namespace {
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The window manager shows this picture for the window (task bar, switcher); without it, a generic one.
+void set_window_icon(SDL_Window* window, const std::string& file) {
+    if (file.empty()) return;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Picture picture;
+    std::string error;
+    if (!decode_picture(bytes, picture, &error)) {
+        log::warning("Desktop: no window icon: " + file + ": " + error);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
 
 // SIGINT and SIGTERM end the app through the frame loop, so "app quits" runs and the record is saved.
 std::atomic<bool> g_signalled{false};
@@ -42,6 +68,7 @@ Key map_key(SDL_Keycode code, bool& known) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: return Key::Escape;
         case SDLK_SPACE: return Key::Space;
+        case SDLK_p: return Key::P;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Enter;
         case SDLK_LEFT: return Key::Left;
@@ -71,6 +98,12 @@ double seconds_between(Uint64 from, Uint64 to) {
 double steady_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// An SDL event's time stamp (milliseconds on SDL's monotonic tick count) on the steady clock.
+double event_seconds(Uint32 timestamp) {
+    const Uint32 ago_ms = SDL_GetTicks() - timestamp;  // wraps as the tick count does
+    return steady_seconds() - static_cast<double>(ago_ms) * 1e-3;
 }
 
 FramePacer::Clock steady_pacer_clock() {
@@ -116,9 +149,9 @@ DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()), m_p
 }
 
 DesktopBackend::~DesktopBackend() {
+    m_world.destroy_all_objects();
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
-    if (m_rewarded && &rewarded_ads() == m_rewarded.get()) set_rewarded_ads(nullptr);
-    if (m_services && &java_bridge() == m_services.get()) set_java_bridge(nullptr);
+    m_simulated.reset();
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
     m_log_overlay.reset();
     m_renderer.reset();  // GL objects go while the context is still current
@@ -141,6 +174,11 @@ AssetLoader& DesktopBackend::loader() {
     return *m_loader;
 }
 
+std::string DesktopBackend::missing_display() {
+    if (env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY")) return {};
+    return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+}
+
 bool DesktopBackend::open(const DesktopConfig& config) {
     m_config = config;
     m_open_counter = SDL_GetPerformanceCounter();
@@ -149,19 +187,11 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     m_world.screen.height = config.screen_height;
 
     if (config.install_asset_loader) set_asset_loader(&loader());
-    if (config.simulated_ads) {
-        m_rewarded = std::make_unique<SimulatedRewardedAds>(m_world, config.ads_enabled);
-        SimulatedServicesConfig services = config.services;
-        services.ads_enabled = config.ads_enabled;
-        m_services = std::make_unique<SimulatedServices>(m_world, std::move(services));
-        set_rewarded_ads(m_rewarded.get());
-        set_java_bridge(m_services.get());
-    }
     m_hook = m_world.add_frame_start_hook([this] {
         if (m_loader && m_config.install_asset_loader) m_loader->poll();
-        if (m_rewarded) m_rewarded->pump();
-        if (m_services) m_services->pump();
     });
+    if (config.simulated_ads)
+        m_simulated = std::make_unique<SimulatedServicesHost>(m_world, config.ads_enabled, config.services);
 
     // Our own handlers: SDL's would only queue a quit event, and tests raise the signals directly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -182,6 +212,14 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         log::error(std::string("Desktop: no video driver: ") + SDL_GetError());
         return false;
     }
+    // Without a display SDL falls back to a driver whose window nobody sees; a game must not run in it unasked.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !env_set("SDL_VIDEODRIVER")) {
+        log::error(std::string("Desktop: no display: SDL offers only its invisible \"") + std::string(driver) +
+                   "\" driver (SDL_VIDEODRIVER=offscreen asks for it)");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -200,6 +238,7 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    set_window_icon(m_window, config.icon_file);
     m_gl = SDL_GL_CreateContext(m_window);
     if (!m_gl) {
         log::error(std::string("Desktop: no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -240,6 +279,7 @@ bool DesktopBackend::open(const DesktopConfig& config) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     update_viewport();
+    m_presentation.open();
     log::info(m_vsync ? "Desktop: vsync at " + std::to_string(static_cast<int>(m_display_hz)) + " Hz"
                       : std::string("Desktop: vsync off, paced to the target frame rate"));
     return true;
@@ -281,6 +321,12 @@ void DesktopBackend::set_paused(bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
     m_world.app_paused(paused);
+    // What the game shows for the pause (its panel) is drawn once, so the window is not left on the last frame.
+    if (paused && m_window && m_renderer &&
+        !(SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        draw();
+        SDL_GL_SwapWindow(m_window);
+    }
     // The frames after the pause start a new schedule and a new frame time; none spans the pause.
     m_pacer.restart();
     m_last_moment = -1.0;
@@ -332,6 +378,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             int button = mouse_button_index(e.button.button);
             in.apply(button >= 0 ? InputEvent::down(0, p, button) : InputEvent::move(0, p));
+            if (button == 0) m_press_time = event_seconds(e.button.timestamp);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -356,6 +403,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), true);
             in.apply(InputEvent::down(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
                                                     e.tfinger.y * static_cast<float>(m_window_h))));
+            m_press_time = event_seconds(e.tfinger.timestamp);
             break;
         }
         case SDL_FINGERMOTION: {
@@ -401,7 +449,10 @@ void DesktopBackend::deliver_injected() {
             continue;
         }
         switch (e.kind) {
-            case Injected::Kind::Down: in.apply(InputEvent::down(e.finger, e.position)); break;
+            case Injected::Kind::Down:
+                in.apply(InputEvent::down(e.finger, e.position));
+                m_press_time = steady_seconds();
+                break;
             case Injected::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
             case Injected::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
             case Injected::Kind::Key:
@@ -425,6 +476,7 @@ bool DesktopBackend::frame() {
     if (m_quitting) return false;
     m_world.make_current();
     m_world.input.begin_frame();
+    m_press_time = -1.0;
     // While paused the queued input waits for the first frame after the pause.
     if (!m_paused) deliver_injected();
     if (m_window) poll_events();
@@ -444,7 +496,8 @@ bool DesktopBackend::frame() {
     m_pacer.set_rule(m_config.pace_frames ? rate : 0, m_vsync, m_display_hz);
     m_work_start = steady_seconds();
     const double interval = m_pacer.interval();
-    const double moment = frame_moment(m_work_start, interval);
+    const double moment = frame_moment(m_work_start);
+    if (m_press_time >= 0.0) m_world.input.set_press_age(std::max(0.0, moment - m_press_time));
     float dt = m_config.fixed_step_seconds;
     if (dt <= 0.0f) {
         // Game time moves as the moments the frames show, so motion on screen is even.
@@ -465,13 +518,12 @@ bool DesktopBackend::frame() {
     return true;
 }
 
-double DesktopBackend::frame_moment(double now, double interval) {
-    // The frame reaches the screen when the pacer lets it (or the display takes it), plus the swap; it then
-    // stays there one interval. Its world is taken at the middle of that time, so each landing shows in
-    // the frame nearest its beat.
+double DesktopBackend::frame_moment(double now) {
+    // The frame reaches the screen when the pacer lets it (or the display takes it), plus the swap; the
+    // player sees it their visual offset later. Its world is taken at that moment (see frame_pacing.h).
     const double swap = m_vsync ? 0.0 : m_swap_estimate;
     const double presented = m_pacer.expected_presentation(m_busy_estimate) + swap;
-    return std::max(presented, now) + 0.5 * interval;
+    return std::max(presented, now) + m_world.time.visual_offset;
 }
 
 void DesktopBackend::present() {
@@ -489,7 +541,8 @@ void DesktopBackend::present() {
         ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
     }
-    const double presented = steady_seconds();
+    const double returned = steady_seconds();
+    const double presented = m_window && m_renderer ? m_presentation.presented(swap_start, returned) : returned;
     m_pacer.presented(presented);
 
     if (m_busy_samples.size() < k_timing_samples) {
@@ -506,8 +559,9 @@ void DesktopBackend::present() {
     m_swap_estimate = quantile(m_swap_samples, 0.5);
 
     m_timing.presented = presented;
+    m_timing.swap_returned = returned;
     m_timing.busy = ready - m_work_start;
-    m_world.time.shown_lag = presented - m_timing.shown_moment;
+    m_world.time.shown_lag = presented + m_world.time.visual_offset - m_timing.shown_moment;
     if (m_vsync) check_vsync(presented);
     if (on_presented) on_presented(m_timing);
 }

@@ -11,7 +11,8 @@
 
 #include "engine/core/frame_pacing.h"
 #include "engine/core/world.h"
-#include "engine/simulated/simulated_ads.h"
+#include "engine/simulated/services_host.h"
+#include "engine/desktop/presentation_clock.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
 
@@ -28,6 +29,8 @@ struct RenderStats;
 
 struct DesktopConfig {
     std::string title = "Tumbleroo";
+    // A PNG shown as the window's icon (the window manager's _NET_WM_ICON); empty or unreadable: none.
+    std::string icon_file;
     // The window at start; the player may resize it, and the canvas stays 9:16 inside it.
     int window_width = 540;
     int window_height = 960;
@@ -72,6 +75,9 @@ public:
     // no usable video driver or no OpenGL 3.3; the backend can then not draw (the world still exists).
     // Once per backend.
     bool open(const DesktopConfig& config = {});
+    // Empty when a display server may be there (or SDL_VIDEODRIVER names a driver); else why there is none.
+    // open() also refuses SDL's invisible "offscreen" and "dummy" drivers unless SDL_VIDEODRIVER asks.
+    static std::string missing_display();
     bool is_open() const { return m_window != nullptr; }
 
     // One frame: window and input events, one world step with the frame time, drawing, swap, pacing.
@@ -98,8 +104,8 @@ public:
     void adopt_audio_output(std::unique_ptr<AudioOutput> output);
     AssetLoader& loader();
     // The simulated ad network; null when not installed (config.simulated_ads false or before open()).
-    SimulatedRewardedAds* simulated_rewarded_ads() { return m_rewarded.get(); }
-    SimulatedServices* simulated_services() { return m_services.get(); }
+    SimulatedRewardedAds* simulated_rewarded_ads() { return m_simulated ? &m_simulated->rewarded() : nullptr; }
+    SimulatedServices* simulated_services() { return m_simulated ? &m_simulated->services() : nullptr; }
 
     // Input for the autoplayer and tests, in screen pixels (origin bottom-left), delivered at the start of
     // the next frame exactly as the headless backend delivers its script: finger 0 also drives the mouse.
@@ -134,12 +140,15 @@ public:
     // When each frame reached the screen. Seconds on the steady clock (the audio output's clock).
     struct FrameTiming {
         double shown_moment = 0.0;  // the moment the frame's world (and song clock) was taken at
-        double presented = 0.0;     // when its swap returned
+        double presented = 0.0;     // when it reached the screen (see the frame's moment in frame_pacing.h)
+        double swap_returned = 0.0;  // when its swap returned
         double busy = 0.0;          // from the start of its work until it was ready to swap
     };
     // Called after every presented frame (benchmarks record them).
     std::function<void(const FrameTiming&)> on_presented;
     const FrameTiming& last_frame_timing() const { return m_timing; }
+    // Where presentation times come from ("GLX_OML_sync_control" or "swap return").
+    const std::string& presentation_source() const { return m_presentation.source(); }
 
 private:
     struct Injected;
@@ -152,7 +161,7 @@ private:
     void draw();
     void present();
     void check_vsync(double presented);
-    double frame_moment(double now, double interval);
+    double frame_moment(double now);
     glm::vec2 to_screen(float window_x, float window_y) const;
     int finger_slot(long long sdl_finger, bool create);
     void release_finger_slot(long long sdl_finger);
@@ -163,8 +172,7 @@ private:
     // The loader and the ad cards still refer to the world as they close: they go first.
     World m_world;
     std::unique_ptr<AssetLoader> m_loader;
-    std::unique_ptr<SimulatedRewardedAds> m_rewarded;
-    std::unique_ptr<SimulatedServices> m_services;
+    std::unique_ptr<SimulatedServicesHost> m_simulated;
     std::unique_ptr<Injected> m_injected;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<LogWindowOverlay> m_log_overlay;  // the log windows, over the game
@@ -178,6 +186,8 @@ private:
     bool m_signals_installed = false;
     unsigned long long m_open_counter = 0;
     FramePacer m_pacer;
+    PresentationClock m_presentation;
+    double m_press_time = -1.0;  // steady seconds of this frame's latest press; < 0: none
     bool m_vsync = false;
     double m_display_hz = 0.0;
     std::vector<double> m_vsync_probe;  // presentation times while checking that the swap waits

@@ -6,8 +6,9 @@
 namespace engine::gl {
 namespace {
 
-GLuint compile(GLenum kind, std::string_view source, std::string* error) {
+GLuint compile(GLenum kind, std::string_view written, std::string* error) {
     GLuint shader = glCreateShader(kind);
+    const std::string source = shader_for_this_gl(written);
     const char* text = source.data();
     GLint length = static_cast<GLint>(source.size());
     glShaderSource(shader, 1, &text, &length);

@@ -1,7 +1,7 @@
 // A linked OpenGL shader program with its uniform locations looked up once by name.
 #pragma once
 
-#include <GL/glew.h>
+#include "engine/desktop/gl_api.h"
 
 #include <glm/glm.hpp>
 

@@ -1,11 +1,12 @@
 // The renderer: one pass over the scenes gathers what is drawn, then backdrop, world, particles and UI follow.
 #include "engine/desktop/renderer.h"
 
-#include <GL/glew.h>
+#include "engine/desktop/gl_api.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -110,7 +111,7 @@ struct BackgroundCache {
         release();
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, gl::k_target_format, gl::k_target_type, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenFramebuffers(1, &framebuffer);
@@ -142,6 +143,9 @@ struct Renderer::Impl {
     gl::MeshLibrary meshes;
     gl::TextCache texts;
     bool have_fonts = false;
+    // Texts fitted to their boxes: the key first asked for, and the one drawn instead.
+    std::map<gl::TextKey, gl::TextKey> fitted;
+    const gl::Texture* fit_text(const Text& text, gl::TextKey key, glm::vec2 box_pixels);
     gl::Texture white;
     gl::Texture glow;  // a soft disc: what a world sprite without a picture shows (halos behind the ball, gems)
     GLuint particle_vao = 0, particle_corners = 0, particle_instances = 0;
@@ -622,12 +626,54 @@ void Renderer::Impl::ui_quad(const Rect& rect, const Color& color, int mode, con
     ++stats->ui_quads;
 }
 
+const gl::Texture* Renderer::Impl::fit_text(const Text& text, gl::TextKey key, glm::vec2 box) {
+    if (auto it = fitted.find(key); it != fitted.end()) return texts.get(it->second);
+    const gl::TextKey asked = key;
+    auto fits = [&](const gl::Texture* t) {
+        return !t || (static_cast<float>(t->width()) <= box.x + 0.5f && static_cast<float>(t->height()) <= box.y + 0.5f);
+    };
+    const int smallest = std::max(1, static_cast<int>(static_cast<float>(key.pixel_size) * text.min_fit_scale));
+    const gl::Texture* tex = texts.get(key);
+    while (!fits(tex) && key.pixel_size > smallest) {
+        key.pixel_size = std::max(smallest, static_cast<int>(static_cast<float>(key.pixel_size) * 0.92f));
+        tex = texts.get(key);
+    }
+    if (!fits(tex) && key.wrap_width == 0) {
+        // One line: the longest start (whole characters) that fits with an ellipsis after it.
+        const std::string& whole = asked.text;
+        std::vector<std::size_t> cuts;  // byte offsets of character starts
+        for (std::size_t i = 1; i < whole.size(); ++i)
+            if ((static_cast<unsigned char>(whole[i]) & 0xC0) != 0x80) cuts.push_back(i);
+        std::size_t lo = 0, hi = cuts.size();
+        gl::TextKey best = key;
+        best.text = "\u2026";
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            gl::TextKey trial = key;
+            trial.text = whole.substr(0, cuts[mid - 1]);
+            while (!trial.text.empty() && trial.text.back() == ' ') trial.text.pop_back();
+            trial.text += "\u2026";
+            if (fits(texts.get(trial))) {
+                best = trial;
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        key = best;
+        tex = texts.get(key);
+    }
+    if (fitted.size() > 512) fitted.clear();
+    fitted.emplace(asked, key);
+    return tex;
+}
+
 namespace {
 
 // The nearest pressed button at or above the element: it and everything on it shrink about its centre.
 const Button* pressed_button_over(const SceneObject* object) {
     for (const SceneObject* o = object; o; o = o->parent())
-        if (auto* b = o->get_component<Button>(); b && b->is_pressed()) return b;
+        if (auto* b = o->get_component<Button>(); b && b->is_pressed() && b->press_shrinks) return b;
     return nullptr;
 }
 
@@ -711,6 +757,9 @@ void Renderer::Impl::draw_ui(World& world) {
             ui.set("u_fill_amount", image->fill_method == FillMethod::None ? 1.0f : image->fill_amount.value());
             ui.set("u_fill_origin", fill_origin_code(image->fill_method, image->fill_origin));
             ui.set("u_clockwise", image->fill_clockwise ? 1 : 0);
+            const Material* look = image->material.get();
+            ui.set("u_shine", look ? glm::vec2(look->get_float("_TimeController"), look->get_float("_Width"))
+                                   : glm::vec2(0.0f));
             float radius = 0.0f;
             if (!tex) {
                 // Plain boxes get soft rounded corners and a faint top light, unless they span the canvas
@@ -741,12 +790,14 @@ void Renderer::Impl::draw_ui(World& world) {
 
         if (const Text* text = item.text; text && have_fonts) {
             ui.set("u_fill_method", 0);
+            ui.set("u_shine", glm::vec2(0.0f));
             ui.set("u_gradient", 0.0f);
             float line_device = text->font_size * item.fit.scale * device_scale * (box.size().y > 0.0f && item.box.size().y > 0.0f ? box.size().y / (item.box.size().y * item.fit.scale) : 1.0f);
             int pixel_size = std::max(1, static_cast<int>(std::lround(line_device / texts.line_ratio())));
             int wrap = text->wrap ? std::max(1, static_cast<int>(box.size().x * device_scale)) : 0;
             gl::TextKey key{text->text(), pixel_size, text->bold, wrap, text->align};
-            const gl::Texture* tex = texts.get(key);
+            const gl::Texture* tex =
+                text->shrink_to_fit ? fit_text(*text, std::move(key), box.size() * device_scale) : texts.get(key);
             if (!tex) continue;
             glm::vec2 size(static_cast<float>(tex->width()) / device_scale, static_cast<float>(tex->height()) / device_scale);
             glm::vec2 at;

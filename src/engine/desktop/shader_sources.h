@@ -159,6 +159,7 @@ uniform int u_fill_method;   // 0 none, 1 horizontal, 2 vertical, 3 radial 360
 uniform float u_fill_amount;
 uniform int u_fill_origin;   // horizontal: 0 left 1 right; vertical: 0 bottom 1 top; radial: 0 bottom 1 right 2 top 3 left
 uniform int u_clockwise;
+uniform vec2 u_shine;        // x: where the shine's sweep stands (0 .. 1), y: its width (0: no shine)
 out vec4 o_color;
 const float PI = 3.14159265;
 void main() {
@@ -179,6 +180,12 @@ void main() {
         if (u_clockwise == 1) a = -a;
         a = mod(a, 2.0 * PI) / (2.0 * PI);
         if (a > u_fill_amount) discard;
+    }
+    if (u_shine.y > 0.0) {
+        // A band across the picture from its top left to its bottom right.
+        float s = (v_local.x + 1.0 - v_local.y) * 0.5;
+        float centre = mix(-u_shine.y, 1.0 + u_shine.y, u_shine.x);
+        c.rgb += vec3(0.45 * (1.0 - smoothstep(0.0, u_shine.y, abs(s - centre))));
     }
     if (u_radius > 0.0) {
         vec2 p = (v_local - 0.5) * u_size;

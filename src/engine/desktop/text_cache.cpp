@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <filesystem>
@@ -14,18 +15,35 @@
 namespace engine::gl {
 namespace {
 
+// Our layouts are measured with DejaVu Sans; fontconfig gives it where installed, else the system's sans.
+constexpr const char* k_regular_pattern = "DejaVu Sans,sans-serif:style=Book";
+constexpr const char* k_bold_pattern = "DejaVu Sans,sans-serif:style=Bold";
+// Where fontconfig itself finds nothing (no configuration at all), the usual places of DejaVu.
 constexpr std::array k_regular_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                         "/usr/share/fonts/TTF/DejaVuSans.ttf"};
 constexpr std::array k_bold_fonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"};
-// Unused textures live this many frames; a score counting up makes one per value.
-constexpr std::uint64_t k_keep_frames = 120;
-constexpr std::size_t k_soft_limit = 96;
-
+// The font file fontconfig matches to `pattern` (as fc-match does), or the first of `fallbacks` that exists.
 template <std::size_t N>
-std::string first_existing(const std::array<const char*, N>& paths) {
+std::string find_font(const char* pattern, const std::array<const char*, N>& fallbacks) {
+    std::string file;
+    if (FcInit()) {
+        if (FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+            FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+            FcDefaultSubstitute(wanted);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, wanted, &result)) {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(wanted);
+        }
+    }
     std::error_code ec;
-    for (const char* p : paths)
+    if (!file.empty() && std::filesystem::exists(file, ec)) return file;
+    for (const char* p : fallbacks)
         if (std::filesystem::exists(p, ec)) return p;
     return {};
 }
@@ -49,10 +67,10 @@ bool TextCache::open() {
         }
         m_ttf_ready = true;
     }
-    m_regular_path = first_existing(k_regular_fonts);
-    m_bold_path = first_existing(k_bold_fonts);
+    m_regular_path = find_font(k_regular_pattern, k_regular_fonts);
+    m_bold_path = find_font(k_bold_pattern, k_bold_fonts);
     if (m_regular_path.empty() && m_bold_path.empty()) {
-        log::error("Text: DejaVu Sans not found (install fonts-dejavu-core); texts are not drawn");
+        log::error("Text: no font found (fontconfig matches none; install fonts-dejavu-core); texts are not drawn");
         return false;
     }
     if (m_regular_path.empty()) m_regular_path = m_bold_path;
@@ -74,11 +92,7 @@ TTF_Font* TextCache::font(int pixel_size, bool bold) {
 
 const Texture* TextCache::get(const TextKey& key) {
     if (key.text.empty() || key.pixel_size <= 0 || !m_ttf_ready) return nullptr;
-    auto it = m_entries.find(key);
-    if (it != m_entries.end()) {
-        it->second.last_used = m_frame;
-        return &it->second.texture;
-    }
+    if (const Texture* cached = find(key)) return cached;
     TTF_Font* f = font(key.pixel_size, key.bold);
     if (!f) return nullptr;
     TTF_SetFontWrappedAlign(f, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
@@ -107,22 +121,9 @@ const Texture* TextCache::get(const TextKey& key) {
         std::copy(row, row + rgba->w * 4, pixels.begin() + y * rgba->w * 4);
     }
     SDL_UnlockSurface(rgba);
-    Entry entry;
-    entry.texture.upload(rgba->w, rgba->h, pixels.data(), false);
-    entry.last_used = m_frame;
+    const Texture* made = keep(key, rgba->w, rgba->h, pixels.data());
     SDL_FreeSurface(rgba);
-    auto [pos, inserted] = m_entries.emplace(key, std::move(entry));
-    (void)inserted;
-    return &pos->second.texture;
-}
-
-void TextCache::end_frame() {
-    ++m_frame;
-    if (m_entries.size() <= k_soft_limit) return;
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (m_frame - it->second.last_used > k_keep_frames) it = m_entries.erase(it);
-        else ++it;
-    }
+    return made;
 }
 
 }  // namespace engine::gl

@@ -1,4 +1,5 @@
-// Texts rasterised with SDL2_ttf (DejaVu Sans and Sans Bold) into textures, cached and reused across frames.
+// Texts rasterised with SDL2_ttf (DejaVu Sans and Sans Bold, found through fontconfig) into textures, cached
+// and reused across frames.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ private:
         std::uint64_t last_used = 0;
     };
     TTF_Font* font(int pixel_size, bool bold);
+    // The cached texture of `key` (marked used this frame), or null.
+    const Texture* find(const TextKey& key);
+    // Uploads white-on-transparent RGBA pixels (rows from the top) as the texture of `key`.
+    const Texture* keep(const TextKey& key, int width, int height, const std::uint8_t* rgba);
 
     std::string m_regular_path;
     std::string m_bold_path;

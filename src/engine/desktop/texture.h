@@ -1,7 +1,7 @@
 // An OpenGL texture made from a decoded picture or from raw RGBA pixels.
 #pragma once
 
-#include <GL/glew.h>
+#include "engine/desktop/gl_api.h"
 
 #include <cstdint>
 

@@ -15,6 +15,7 @@ struct HeadlessBackend::Pending {
         int finger = 0;
         Key key = Key::Escape;
         float notches = 0.0f;
+        double age = 0.0;
     };
     std::vector<Event> events;
 };
@@ -28,7 +29,7 @@ AssetLoader::Options deterministic_loader() {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
-    : m_config(config), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
+    : m_config(config), m_audio(config.simulated_latency_seconds), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
     m_world.make_current();
     m_world.ui_events();  // taps reach the UI from the first frame
     m_world.set_audio_output(&m_audio);
@@ -46,6 +47,7 @@ HeadlessBackend::HeadlessBackend(HeadlessConfig config)
 }
 
 HeadlessBackend::~HeadlessBackend() {
+    m_world.destroy_all_objects();
     set_asset_loader(nullptr);
     set_rewarded_ads(nullptr);
 }
@@ -57,7 +59,10 @@ void HeadlessBackend::step() {
     for (auto& e : m_pending->events) {
         // Finger 0 is pointer 0: a tap reads as a click too, as on the desktop.
         switch (e.kind) {
-            case Pending::Event::Kind::Down: in.apply(InputEvent::down(e.finger, e.position)); break;
+            case Pending::Event::Kind::Down:
+                in.apply(InputEvent::down(e.finger, e.position));
+                in.set_press_age(e.age);
+                break;
             case Pending::Event::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
             case Pending::Event::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
             case Pending::Event::Kind::Key: in.apply(InputEvent::key_event(e.key, true)); break;
@@ -70,6 +75,7 @@ void HeadlessBackend::step() {
     bool had_key = false;
     for (auto& e : m_pending->events) had_key |= e.kind == Pending::Event::Kind::Key;
     m_pending->events.clear();
+    m_world.time.clock_lead = m_audio.clock_lead();
     m_world.step(m_config.step_seconds);
     if (had_key) {
         // Keys are pressed for one frame.
@@ -89,8 +95,10 @@ bool HeadlessBackend::step_until(const std::function<bool()>& condition, int max
     return condition();
 }
 
-void HeadlessBackend::finger_down(glm::vec2 p, int finger) {
-    m_pending->events.push_back({Pending::Event::Kind::Down, p, finger});
+void HeadlessBackend::finger_down(glm::vec2 p, int finger, double age) {
+    Pending::Event e{Pending::Event::Kind::Down, p, finger};
+    e.age = age;
+    m_pending->events.push_back(e);
 }
 void HeadlessBackend::finger_move(glm::vec2 p, int finger) {
     m_pending->events.push_back({Pending::Event::Kind::Move, p, finger});

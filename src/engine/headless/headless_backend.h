@@ -20,6 +20,8 @@ struct HeadlessConfig {
     unsigned seed = 1;
     int screen_width = 540;
     int screen_height = 960;
+    // The virtual sound card plays what it is handed this long later (and does not say so).
+    double simulated_latency_seconds = 0.0;
 };
 
 class HeadlessBackend {
@@ -47,7 +49,8 @@ public:
     bool step_until(const std::function<bool()>& condition, int max_frames);
 
     // Scripted input for the next frame (screen pixels, origin bottom-left).
-    void finger_down(glm::vec2 position, int finger = 0);
+    // `age`: the press happened this long before the frame's moment (a tap between two frames).
+    void finger_down(glm::vec2 position, int finger = 0, double age = 0.0);
     void finger_move(glm::vec2 position, int finger = 0);
     void finger_up(glm::vec2 position, int finger = 0);
     void key_press(Key key);

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -164,42 +166,78 @@ std::string no_proxy_list() {
     return list;
 }
 
+// libcurl, loaded on the first web address: runs that read only files map neither it nor its TLS and
+// network libraries (a third of the game's shared libraries). Its global set-up is thread-safe since 7.84.
+struct CurlApi {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+};
+
+const CurlApi* curl_api() {
+    static std::once_flag once;
+    static CurlApi api;
+    static bool ready = false;
+    std::call_once(once, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            log::error(fmt::format("web loads are off: {}", dlerror()));
+            return;
+        }
+        auto take = [lib](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+            return slot != nullptr;
+        };
+        ready = take(api.global_init, "curl_global_init") && take(api.easy_init, "curl_easy_init") &&
+                take(api.easy_setopt, "curl_easy_setopt") && take(api.easy_perform, "curl_easy_perform") &&
+                take(api.easy_getinfo, "curl_easy_getinfo") && take(api.easy_cleanup, "curl_easy_cleanup") &&
+                take(api.easy_strerror, "curl_easy_strerror") && api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!ready) log::error("web loads are off: libcurl.so.4 lacks what the loader needs");
+    });
+    return ready ? &api : nullptr;
+}
+
 bool fetch_web(const std::string& url, const AssetLoader::Options& options, const std::atomic<bool>& stopping,
                Sink& sink, std::string& error) {
-    CURL* curl = curl_easy_init();
+    const CurlApi* api = curl_api();
+    CURL* curl = api ? api->easy_init() : nullptr;
     if (curl == nullptr) {
         error = "cannot start a web load: " + url;
         return false;
     }
     char curl_error[CURL_ERROR_SIZE] = {};
     const std::string no_proxy = no_proxy_list();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curl_error);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads: timeouts must not use signals
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api->easy_setopt(curl, CURLOPT_ERRORBUFFER, curl_error);
+    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads: timeouts must not use signals
+    api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     // A redirect must never lead a web address to a local file.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, no_proxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tumbleroo");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_sink);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeout_ms);
+    api->easy_setopt(curl, CURLOPT_NOPROXY, no_proxy.c_str());
+    api->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api->easy_setopt(curl, CURLOPT_USERAGENT, "Tumbleroo");
+    api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_sink);
+    api->easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     sink.limit = options.max_web_bytes;
     // Refused at once when the server announces a larger body; the sink counts the rest.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+    api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::size_t>(options.max_web_bytes, INT64_MAX)));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+    api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
+    api->easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
 
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = api->easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_cleanup(curl);
 
     if (stopping.load()) {
         error = "loading stopped: " + url;
@@ -214,7 +252,7 @@ bool fetch_web(const std::string& url, const AssetLoader::Options& options, cons
         return false;
     }
     if (rc != CURLE_OK) {
-        error = fmt::format("cannot load {}: {}", url, curl_error[0] != '\0' ? curl_error : curl_easy_strerror(rc));
+        error = fmt::format("cannot load {}: {}", url, curl_error[0] != '\0' ? curl_error : api->easy_strerror(rc));
         return false;
     }
     if (status >= 400) {
@@ -234,32 +272,12 @@ std::string make_temp_file(const std::string& extension, int& fd) {
     return fd < 0 ? std::string{} : pattern;
 }
 
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::mutex g_paths_mutex;
-std::string g_streaming_assets_override;
 
 }  // namespace
-
-LoadRequest::LoadRequest(std::string url, AssetKind kind, std::uint64_t sequence)
-    : m_url(std::move(url)), m_kind(kind), m_sequence(sequence) {}
-
-void LoadRequest::on_done(std::function<void(const LoadRequest&)> callback) {
-    if (is_done()) {
-        if (callback) callback(*this);
-        return;
-    }
-    m_on_done = std::move(callback);
-}
 
 AssetLoader::AssetLoader() : AssetLoader(Options{}) {}
 
 AssetLoader::AssetLoader(Options options) : m_options(options), m_deterministic(options.deterministic) {
-    // libcurl's global set-up is not thread-safe: do it before the first worker exists.
-    init_curl_once();
     const int workers = std::max(1, m_options.worker_count);
     for (int i = 0; i < workers; ++i) m_workers.emplace_back([this] { worker_main(); });
 }
@@ -427,19 +445,7 @@ void AssetLoader::poll() {
         delivered.swap(m_finished);
         m_pending -= delivered.size();
     }
-    std::sort(delivered.begin(), delivered.end(),
-              [](const auto& a, const auto& b) { return a->m_sequence < b->m_sequence; });
-    for (auto& request : delivered) request->m_done.store(true, std::memory_order_release);
-    for (auto& request : delivered) {
-        auto callback = std::move(request->m_on_done);
-        request->m_on_done = nullptr;
-        if (!callback) continue;
-        try {
-            callback(*request);
-        } catch (const std::exception& e) {
-            log::error(fmt::format("load of {}: callback failed: {}", request->m_url, e.what()));
-        }
-    }
+    deliver(std::move(delivered));
 }
 
 void AssetLoader::wait_idle() {
@@ -453,30 +459,5 @@ std::size_t AssetLoader::pending_count() const {
     std::lock_guard lock(m_mutex);
     return m_pending;
 }
-
-std::string streaming_assets_path() {
-    std::lock_guard lock(g_paths_mutex);
-    if (!g_streaming_assets_override.empty()) return g_streaming_assets_override;
-    return assets_root() + "/songs";
-}
-
-void set_streaming_assets_path(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::lock_guard lock(g_paths_mutex);
-    g_streaming_assets_override = std::move(path);
-}
-
-namespace {
-AssetLoader& default_loader() {
-    static AssetLoader fallback;
-    return fallback;
-}
-}  // namespace
-
-ServiceSlot<AssetLoader>& asset_loader_slot() {
-    static ServiceSlot<AssetLoader> slot(default_loader);
-    return slot;
-}
-
 
 }  // namespace engine

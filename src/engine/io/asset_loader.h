@@ -59,6 +59,7 @@ public:
 
 private:
     friend class AssetLoader;
+    friend struct PageLoads;
 
     std::string m_url;
     AssetKind m_kind;
@@ -123,8 +124,11 @@ public:
     std::size_t pending_count() const;
 
 private:
+    friend struct PageLoads;  // the page's loads, answered by the browser's fetch
     void worker_main();
     void perform(LoadRequest& request);
+    // Marks finished loads done in the order they started, then runs their callbacks (main loop).
+    void deliver(std::vector<std::shared_ptr<LoadRequest>> finished);
 
     Options m_options;
     std::atomic<bool> m_deterministic;

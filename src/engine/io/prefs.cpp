@@ -245,7 +245,11 @@ bool Prefs::save() {
 }
 
 bool Prefs::write_file(const std::string& text, std::string& error) const {
-    const auto folder = m_path.parent_path();
+    return write_atomically(m_path, text, error);
+}
+
+bool Prefs::write_atomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    const auto folder = path.parent_path();
     std::error_code ec;
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ec);
@@ -256,7 +260,7 @@ bool Prefs::write_file(const std::string& text, std::string& error) const {
     }
     // One fixed temporary name: a store is the only writer of its file, and a leftover from a crash is
     // simply overwritten by the next save.
-    std::filesystem::path temp = m_path;
+    std::filesystem::path temp = path;
     temp += ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -273,7 +277,7 @@ bool Prefs::write_file(const std::string& text, std::string& error) const {
         ok = false;
         error = "cannot close " + temp.string() + ": " + errno_text();
     }
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         error = "cannot replace the file: " + errno_text();
     }

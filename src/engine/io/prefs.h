@@ -68,6 +68,9 @@ public:
     };
     // Reads a prefs file's text; empty, or what is wrong with it ("is not JSON (...)", "is not a JSON object").
     static std::string parse_text(std::string_view text, Contents& out);
+    // Replaces `path` by `text` through write-sync-rename, so a crash leaves the old file or the new one; the
+    // folder is made when missing. False and the reason in `error` when it fails (the old file is kept).
+    static bool write_atomically(const std::filesystem::path& path, const std::string& text, std::string& error);
 
 private:
     void load();

@@ -41,7 +41,16 @@ private:
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 public:
     glm::vec3 size{1.0f};  // local size, scaled by the object's world scale
+    // Kept until the object's world transform, the centre or the size changes (most boxes never move).
     Bounds world_bounds() const override;
+
+private:
+    struct Cached {
+        unsigned long long version = 0;
+        glm::vec3 center{0.0f}, size{0.0f};
+        Bounds bounds;
+    };
+    mutable Cached m_cached;
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {

@@ -29,10 +29,15 @@ Collider::~Collider() {
 }
 
 Bounds BoxCollider::world_bounds() const {
-    glm::vec3 scale = glm::abs(object()->world_scale());
-    glm::vec3 c = glm::vec3(object()->world_matrix() * glm::vec4(center, 1.0f));
+    const SceneObject* o = object();
+    const glm::mat4& world = o->world_matrix();
+    if (m_cached.version == o->transform_version() && m_cached.center == center && m_cached.size == size)
+        return m_cached.bounds;
+    glm::vec3 scale = glm::abs(o->world_scale());
+    glm::vec3 c = glm::vec3(world * glm::vec4(center, 1.0f));
     glm::vec3 half = size * scale * 0.5f;
-    return {c - half, c + half};
+    m_cached = {o->transform_version(), center, size, {c - half, c + half}};
+    return m_cached.bounds;
 }
 
 glm::vec3 SphereCollider::world_center() const {

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -28,6 +32,13 @@ std::mutex g_mutex;
 std::optional<NetworkReachability> g_forced_reachability;
 AddressOpener g_opener;
 
+#ifdef __EMSCRIPTEN__
+// The page: the browser knows whether it is online.
+NetworkReachability ask_system() {
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? NetworkReachability::ViaLocalArea
+                                                            : NetworkReachability::NotReachable;
+}
+#else
 NetworkReachability ask_system() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
@@ -42,6 +53,7 @@ NetworkReachability ask_system() {
     freeifaddrs(list);
     return found ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
 }
+#endif
 
 constexpr std::string_view k_store_prefix = "market://details?id=";
 constexpr std::string_view k_store_web_prefix = "https://play.google.com/store/apps/details?id=";
@@ -130,6 +142,13 @@ bool open_with_system(const std::string& address) {
     return run_program("xdg-open", {system_address(address)}, false);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page starts no programs (its address opener is the browser's new tab).
+bool run_program(const std::string& program, const std::vector<std::string>&, bool) {
+    log::error(fmt::format("could not start {}: a page starts no programs", program));
+    return false;
+}
+#else
 bool run_program(const std::string& program, const std::vector<std::string>& arguments, bool wait_for_exit) {
     std::vector<std::string> owned;
     owned.reserve(arguments.size() + 1);
@@ -154,12 +173,19 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
         return status;
     };
     if (!wait_for_exit) {
-        std::thread(reap).detach();
+        // A program that starts and then fails (an opener with no browser to hand over to) says so in the log.
+        std::thread([reap, program] {
+            const int status = reap();
+            if (status != 0)
+                log::error(fmt::format("{} ended with status {}: it did not do what was asked", program,
+                                       WIFEXITED(status) ? WEXITSTATUS(status) : status));
+        }).detach();
         return true;
     }
     const int status = reap();
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 void request_quit() {
     if (World* world = World::find_current()) world->request_quit();

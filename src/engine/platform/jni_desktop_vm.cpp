@@ -1,9 +1,13 @@
 // The in-process Java VM of desktop and headless runs.
 #include "engine/platform/jni_desktop_vm.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -72,14 +76,64 @@ jobject make_activity(JNIEnv* env, const std::string& package_name, std::string*
     return global;
 }
 
+using CreateJavaVm = jint (*)(JavaVM**, void**, void*);
+
+// The JDK's libjvm, loaded when a VM is first wanted (not linked: the game starts without a JDK, and runs
+// that never start the VM skip loading it): under $JAVA_HOME, else the one this build was made against,
+// else Debian's default JDK.
+CreateJavaVm load_libjvm(std::string* error) {
+    std::vector<std::string> candidates;
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home) candidates.push_back(std::string(home) + "/lib/server/libjvm.so");
+#ifdef TUMBLEROO_BUILD_LIBJVM
+    candidates.emplace_back(TUMBLEROO_BUILD_LIBJVM);
+#endif
+    candidates.emplace_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
+    std::string tried;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& path = candidates[i];
+        if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), path) !=
+            candidates.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // tried already
+        if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+            if (auto create = reinterpret_cast<CreateJavaVm>(dlsym(lib, "JNI_CreateJavaVM"))) return create;
+            tried += (tried.empty() ? "" : ", ") + path + " has no JNI_CreateJavaVM";
+            continue;
+        }
+        tried += (tried.empty() ? "" : ", ") + path;
+    }
+    *error = "no libjvm (tried " + tried + ")";
+    return nullptr;
+}
+
+// Lean by measurement (headless song 0, 2026-12-26): the client compiler alone on one thread, small code
+// cache, thread stacks and heap limit, no performance-data file, the serial collector. Class-data sharing stays
+// on (the default): without it start-up costs about 120 ms more for 3 MB less. The first 16 MB of heap cost
+// nothing until used (a 2 MB start changed no figure but collected often).
+constexpr const char* k_lean_options[] = {
+    "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:ReservedCodeCacheSize=16m", "-Xss512k",
+    "-Xms16m",                 "-Xmx64m",               "-XX:-UsePerfData",                "-XX:+UseSerialGC",
+};
+
+std::mutex g_start_mutex;
+
 }  // namespace
+
+void start_desktop_java_in_background(const std::string& class_path, const std::string& package_name) {
+    std::thread([class_path, package_name] {
+        std::string ignored;  // start_desktop_java keeps the reason for whoever asks next
+        const DesktopJava* java = start_desktop_java(class_path, package_name, &ignored);
+        // This thread ends: the VM must not keep it, if it made the VM (the game's threads attach on their
+        // first call).
+        JNIEnv* env = nullptr;
+        if (java && java->vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) java->vm->DetachCurrentThread();
+    }).detach();
+}
 
 const DesktopJava* start_desktop_java(const std::string& class_path, const std::string& package_name,
                                       std::string* error) {
-    static std::mutex mutex;
     static DesktopJava java;
     static std::string failure;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(g_start_mutex);
     if (java.vm) return &java;
     if (!failure.empty()) {
         if (error) *error = failure;
@@ -103,8 +157,19 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
         // The game keeps SIGINT and SIGTERM (closing saves the record): the VM must not take them.
         {const_cast<char*>("-Xrs"), nullptr},
         {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
-        {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
     };
+    for (const char* option : k_lean_options) options.push_back({const_cast<char*>(option), nullptr});
+    // Extra options after ours (measuring other settings): TUMBLEROO_JAVA_OPTIONS, split at spaces.
+    std::vector<std::string> extra;
+    if (const char* text = std::getenv("TUMBLEROO_JAVA_OPTIONS")) {
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            std::size_t end = std::min(rest.find(' '), rest.size());
+            if (end > 0) extra.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+    for (std::string& option : extra) options.push_back({option.data(), nullptr});
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
     args.nOptions = static_cast<jint>(options.size());
@@ -112,7 +177,12 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    CreateJavaVm create = load_libjvm(&failure);
+    if (!create) {
+        if (error) *error = failure;
+        return nullptr;
+    }
+    jint status = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (status != JNI_OK) {
         failure = fmt::format("the Java VM did not start (JNI error {})", status);
         if (error) *error = failure;

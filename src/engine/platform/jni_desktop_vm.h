@@ -15,12 +15,18 @@ struct DesktopJava {
     std::string version;         // the VM's "java.version", for the log
 };
 
-// The process's VM, started on first use on the calling thread, which stays attached. A process can
+// The process's VM, started on first use on the calling thread, which stays attached (libjvm is loaded
+// then, from $JAVA_HOME, the JDK of the build or Debian's default one). A process can
 // start only one VM, so the first call's class path (jars joined by ':') holds for all later ones; the VM
 // lives until the process ends. nullptr, with the reason in `error`, when it cannot start or our classes
 // are missing.
 const DesktopJava* start_desktop_java(const std::string& class_path, const std::string& package_name,
                                       std::string* error);
+
+// Starts the process's VM on a thread of its own (the caller goes on at once); start_desktop_java then waits
+// for it and answers with its result. The VM takes a fifth of a second or more to start: begun first thing, it
+// starts while the window opens and the record loads.
+void start_desktop_java_in_background(const std::string& class_path, const std::string& package_name);
 
 // Where our Java side is: tumbleroo-java.jar next to the executable or under ../share/tumbleroo, else the
 // one this build made. Empty when none exists.

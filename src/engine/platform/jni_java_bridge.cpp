@@ -1,6 +1,7 @@
 // The Java bridge over JNI: method resolution by reflection, value conversion, references, proxies.
 #include "engine/platform/jni_java_bridge.h"
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <map>
@@ -189,7 +190,7 @@ struct JniState {
     std::unordered_map<std::uint64_t, jobject> objects;
     std::map<std::string, std::uint64_t, std::less<>> class_ids;
     std::unordered_map<std::uint64_t, jclass> classes;
-    std::map<std::tuple<std::string, std::string, bool>, std::shared_ptr<const Candidates>> methods;
+    std::map<std::tuple<std::string, std::string, bool>, std::shared_ptr<const Candidates>, std::less<>> methods;
     std::uint64_t next_id = 1;
 
     jobject loader = nullptr;
@@ -457,12 +458,16 @@ jvalue to_jvalue(JNIEnv* env, const std::shared_ptr<JniState>& state, const Para
 // class's name; 0 for the class of an object.
 std::shared_ptr<const Candidates> methods_of(JNIEnv* env, JniState& s, jclass cls, std::uint64_t class_id,
                                              std::string_view method, bool is_static) {
-    std::tuple<std::string, std::string, bool> key{class_id ? "#" + std::to_string(class_id) : class_name_of(env, s, cls),
-                                                   std::string(method), is_static};
+    // Opened classes are keyed "#<id>", written on the stack: a call found in the cache allocates nothing.
+    char id_text[24];
+    std::string name_of_object_class = class_id ? std::string() : class_name_of(env, s, cls);
+    std::string_view class_key = name_of_object_class;
+    if (class_id) class_key = std::string_view(id_text, fmt::format_to_n(id_text, sizeof id_text, "#{}", class_id).size);
     {
         std::lock_guard lock(s.mutex);
-        if (auto it = s.methods.find(key); it != s.methods.end()) return it->second;
+        if (auto it = s.methods.find(std::tuple{class_key, method, is_static}); it != s.methods.end()) return it->second;
     }
+    std::tuple<std::string, std::string, bool> key{std::string(class_key), std::string(method), is_static};
     auto found = std::make_shared<Candidates>();
     LocalFrame frame(env, 64);
     auto all = static_cast<jobjectArray>(env->CallObjectMethod(cls, s.get_methods));
@@ -543,13 +548,64 @@ JavaValue run(JNIEnv* env, const std::shared_ptr<JniState>& state, jclass cls, j
     return out;
 }
 
+// A short array kept on the stack, on the heap only past `N` (calls of many arguments): most calls,
+// including those of every frame, allocate nothing.
+template <class T, std::size_t N>
+class ArgBuffer {
+public:
+    explicit ArgBuffer(std::size_t size) : m_size(size) {
+        if (size > N) m_heap.resize(size);
+    }
+    T* data() { return m_size > N ? m_heap.data() : m_inline.data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+
+private:
+    std::size_t m_size;
+    std::array<T, N> m_inline{};
+    std::vector<T> m_heap;
+};
+
+// Resolves the method among `cls`'s public methods (`class_id` as for methods_of) and returns the one
+// that takes these arguments, or throws naming the call.
+const Candidate& resolve(JNIEnv* env, JniState& s, jclass cls, std::uint64_t class_id, jobject target,
+                         std::string_view method, const std::vector<JavaValue>& args, Prepared* prepared,
+                         std::shared_ptr<const Candidates>& candidates) {
+    candidates = methods_of(env, s, cls, class_id, method, target == nullptr);
+    auto matches = [&](const Candidate& c) {
+        if (c.params.size() != args.size()) return false;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (!fits(env, s, c.params[i], prepared[i])) return false;
+        return true;
+    };
+    const Candidate* chosen = nullptr;
+    std::size_t count = 0;
+    for (const Candidate& c : *candidates) {
+        if (matches(c)) {
+            chosen = chosen ? chosen : &c;
+            ++count;
+        }
+    }
+    if (count == 1) return *chosen;
+    std::string types;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        types += (i ? ", " : "") + type_text(env, s, args[i], prepared[i].object);
+    }
+    std::string call = fmt::format("{}.{}({})", class_name_of(env, s, cls), method, types);
+    const char* which = target ? "" : "static ";
+    if (count == 0) throw JavaError(fmt::format("{}: no public {}method takes these arguments", call, which));
+    std::string listed;
+    for (const Candidate& c : *candidates)
+        if (matches(c)) listed += (listed.empty() ? "" : "; ") + c.text;
+    throw JavaError(fmt::format("{}: several public {}methods take these arguments: {}", call, which, listed));
+}
+
 // Resolves the method among `cls`'s public methods and calls it, on `target` or statically (`class_id` as
 // for methods_of).
 JavaValue resolve_and_call(JNIEnv* env, const std::shared_ptr<JniState>& state, jclass cls, std::uint64_t class_id,
                            jobject target, std::string_view method, const std::vector<JavaValue>& args) {
     JniState& s = *state;
     LocalFrame frame(env, static_cast<jint>(32 + 4 * args.size()));
-    std::vector<Prepared> prepared(args.size());
+    ArgBuffer<Prepared, 8> prepared(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
         prepared[i].value = &args[i];
         if (const auto* object = args[i].get_if<JavaObject>(); object && !object->is_null()) {
@@ -568,29 +624,9 @@ JavaValue resolve_and_call(JNIEnv* env, const std::shared_ptr<JniState>& state, 
         }
     }
 
-    auto candidates = methods_of(env, s, cls, class_id, method, target == nullptr);
-    std::vector<const Candidate*> matches;
-    for (const Candidate& c : *candidates) {
-        if (c.params.size() != args.size()) continue;
-        bool all = true;
-        for (std::size_t i = 0; i < args.size() && all; ++i) all = fits(env, s, c.params[i], prepared[i]);
-        if (all) matches.push_back(&c);
-    }
-    if (matches.size() != 1) {
-        std::string types;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            types += (i ? ", " : "") + type_text(env, s, args[i], prepared[i].object);
-        }
-        std::string call = fmt::format("{}.{}({})", class_name_of(env, s, cls), method, types);
-        const char* which = target ? "" : "static ";
-        if (matches.empty()) throw JavaError(fmt::format("{}: no public {}method takes these arguments", call, which));
-        std::string listed;
-        for (const Candidate* c : matches) listed += (listed.empty() ? "" : "; ") + c->text;
-        throw JavaError(fmt::format("{}: several public {}methods take these arguments: {}", call, which, listed));
-    }
-
-    const Candidate& chosen = *matches.front();
-    std::vector<jvalue> values(args.size());
+    std::shared_ptr<const Candidates> candidates;  // keeps `chosen` alive
+    const Candidate& chosen = resolve(env, s, cls, class_id, target, method, args, prepared.data(), candidates);
+    ArgBuffer<jvalue, 8> values(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) values[i] = to_jvalue(env, state, chosen.params[i], prepared[i]);
     JavaValue result = run(env, state, cls, target, chosen, values.data());
     if (auto thrown = take_exception(env, s)) {
@@ -759,6 +795,39 @@ JavaValue JniJavaBridge::call_static(const JavaClass& cls, std::string_view meth
     }
     if (!ref) throw JavaError(fmt::format("{}.{}: class handle #{} is not open on this bridge", cls.name, method, cls.id));
     return resolve_and_call(attach(m_state->vm), m_state, ref, cls.id, nullptr, method, args);
+}
+
+JniJavaBridge::StaticCall JniJavaBridge::bind_static(const JavaClass& cls, std::string_view method) {
+    jclass ref = nullptr;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (auto it = m_state->classes.find(cls.id); it != m_state->classes.end()) ref = it->second;
+    }
+    if (!ref) throw JavaError(fmt::format("{}.{}: Java class {} not found", cls.name, method, cls.name));
+    JNIEnv* env = attach(m_state->vm);
+    LocalFrame frame(env, 16);
+    std::shared_ptr<const Candidates> candidates;
+    const Candidate& chosen = resolve(env, *m_state, ref, cls.id, nullptr, method, {}, nullptr, candidates);
+    StaticCall out;
+    out.m_state = m_state;
+    out.m_class = ref;
+    out.m_method = std::shared_ptr<const void>(candidates, &chosen);
+    out.m_name = cls.name + "." + chosen.text;
+    return out;
+}
+
+JavaValue JniJavaBridge::StaticCall::operator()() const {
+    JNIEnv* env = attach(m_state->vm);
+    const auto& chosen = *static_cast<const Candidate*>(m_method.get());
+    JavaValue result;
+    if (chosen.result == Kind::Void) {
+        env->CallStaticVoidMethodA(m_class, chosen.id, nullptr);
+    } else {
+        LocalFrame frame(env, 8);
+        result = run(env, m_state, m_class, nullptr, chosen, nullptr);
+    }
+    if (auto thrown = take_exception(env, *m_state)) throw JavaError(fmt::format("{} threw {}", m_name, *thrown));
+    return result;
 }
 
 JavaValue JniJavaBridge::call(JavaObject target, std::string_view method, std::vector<JavaValue> args) {

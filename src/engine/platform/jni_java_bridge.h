@@ -50,6 +50,23 @@ public:
     JavaValue call(JavaObject target, std::string_view method, std::vector<JavaValue> args = {}) override;
     JavaObject current_activity() override;
 
+    // A static method taking no arguments, resolved once and kept by its method ID, for the calls of every
+    // frame: no lookup by name, no reflection, no allocation. It must not outlive the bridge.
+    class StaticCall {
+    public:
+        // Throws JavaError when the Java side throws (its class and message).
+        JavaValue operator()() const;
+
+    private:
+        friend class JniJavaBridge;
+        std::shared_ptr<JniState> m_state;
+        jclass m_class = nullptr;
+        std::shared_ptr<const void> m_method;  // the resolved method, shared with the bridge's cache
+        std::string m_name;                    // "Class.method()", for errors
+    };
+    // Throws JavaError when the class has no such public static method (or several).
+    StaticCall bind_static(const JavaClass& cls, std::string_view method);
+
     // Global references held for JavaObject handles, the activity included (tests).
     std::size_t object_references() const;
     JavaVM* vm() const;

@@ -38,9 +38,15 @@ const Color k_muted{0.86f, 0.82f, 0.96f, 1.0f};
 
 }  // namespace
 
-AdCards::AdCards(World& world) : m_world(world) {}
+AdCards::AdCards(World& world) : m_world(world) {
+    // The back key closes a card as the "×" does, before anything under it hears the key.
+    m_back_key_hook = m_world.add_frame_start_hook([this] {
+        if (showing() && m_world.input.take_key_down(Key::Escape)) close();
+    });
+}
 
 AdCards::~AdCards() {
+    m_world.remove_frame_start_hook(m_back_key_hook);
     if (SceneObject* root = m_root.get()) {
         if (auto* d = m_driver_handle.get()) d->owner = nullptr;
         root->set_active(false);

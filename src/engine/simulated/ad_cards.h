@@ -65,6 +65,7 @@ private:
     float m_left = 0.0f;
     bool m_video = false;
     bool m_showing = false;
+    int m_back_key_hook = 0;
 };
 
 }  // namespace engine

@@ -25,6 +25,8 @@ Image* Button::graphic() const {
 void Button::remap(const RefMap& map) {
     map.remap(target_graphic);
     on_click.remap(map);
+    on_pointer_enter.remap(map);
+    on_pointer_exit.remap(map);
 }
 
 }  // namespace engine

@@ -15,12 +15,17 @@ class Button : public ComponentOf<Button> {
 public:
     bool interactable = true;
     Callbacks on_click;  // the scene binds handlers: on_click.add(row, &thanhSong::clickPlay)
+    // The pointer came over the button's box / left it (a mouse, or a finger while it is down).
+    Callbacks on_pointer_enter;
+    Callbacks on_pointer_exit;
 
     // The picture tinted by the button's state; null: the Image on the button's own object.
     Image* target_graphic = nullptr;
     Color normal_color = k_white;
     Color pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
+    // Pressed, the button and what it holds shrink a little under the finger (off for a screen-sized catcher).
+    bool press_shrinks = true;
 
     // Runs the handlers now, when the button is shown, enabled and interactable; returns whether it did.
     bool click();

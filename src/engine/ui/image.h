@@ -10,6 +10,7 @@
 namespace engine {
 
 class Sprite;
+class Material;
 
 // A float kept within 0 .. 1 on every write, so `img->fill_amount += 0.05f` never overshoots.
 class UnitFloat {
@@ -41,6 +42,9 @@ public:
     bool fill_clockwise = true;      // Radial360
     bool preserve_aspect = false;    // fit the picture inside the box without stretching
     bool raycast_target = true;      // catches taps (and so blocks what lies under it)
+    // Optional look: its floats "_TimeController" (0 .. 1, where the sweep stands) and "_Width" (0: none)
+    // draw a diagonal shine across the picture.
+    std::shared_ptr<Material> material;
 
     bool is_drawn() const { return is_active_and_enabled(); }
 };

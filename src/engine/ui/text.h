@@ -23,6 +23,10 @@ public:
     bool bold = false;
     bool wrap = true;              // break lines at the box's width
     bool raycast_target = false;   // texts let taps through to what lies under them unless set
+    // A text too big for its box is drawn smaller, down to min_fit_scale of its size; a single line still too
+    // long then ends in an ellipsis at the box's edge.
+    bool shrink_to_fit = false;
+    float min_fit_scale = 0.7f;
 
     bool is_drawn() const { return !m_text.empty() && is_active_and_enabled(); }
 

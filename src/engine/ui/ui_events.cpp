@@ -68,9 +68,23 @@ void UiEvents::wheel() {
     list->scroll_by(-notches * list->wheel_step);
 }
 
+void UiEvents::hover() {
+    const glm::vec2 p = m_world.input.pointer_position();
+    Button* was = m_hovered.get();
+    if (p == m_hover_at && (!was || was->is_active_and_enabled())) return;
+    m_hover_at = p;
+    Button* now = hit_test(p).button;
+    if (now && !now->is_active_and_enabled()) now = nullptr;
+    if (now == was) return;
+    m_hovered = now;
+    if (was) was->on_pointer_exit.invoke();
+    if (now) now->on_pointer_enter.invoke();
+}
+
 void UiEvents::process() {
     const Input& in = m_world.input;
     wheel();
+    hover();
     if (m_tracking && !m_from_mouse) {
         const Touch* t = find_touch(in, m_finger);
         if (!t) {

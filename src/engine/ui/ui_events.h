@@ -19,7 +19,7 @@ class SceneObject;
 // over a shown, interactable button presses it; coming up over the same button clicks it (handlers run inside
 // process(), in the frame's input phase). A touch that moves more than drag_threshold pixels over a ScrollList
 // scrolls the list and no longer clicks; released while moving it flings the list. The mouse wheel scrolls the
-// list under the pointer. The topmost element that catches taps (an Image with raycast_target,
+// list under the pointer, and a button hears the pointer enter and leave its box. The topmost element that catches taps (an Image with raycast_target,
 // a Text with raycast_target, a Button's own box) decides: a panel drawn over a button blocks it.
 class UiEvents : public FrameSystem {
 public:
@@ -51,6 +51,7 @@ private:
     void end(glm::vec2 p, bool canceled);
     void release_press();
     void wheel();
+    void hover();
 
     World& m_world;
     mutable UiDrawList m_draw_list;  // hit tests reuse its buffers
@@ -63,6 +64,9 @@ private:
     float m_drag_velocity = 0.0f;  // canvas units per second, smoothed over the last frames of the drag
     Handle<Button> m_pressed;
     Handle<ScrollList> m_list;
+    // The button under the pointer, for its enter / exit handlers; looked for when the pointer moves.
+    Handle<Button> m_hovered;
+    glm::vec2 m_hover_at{-1.0f};
 };
 
 }  // namespace engine

@@ -61,9 +61,9 @@ std::string SDKControl::GetPackageName() {
     return {};
 }
 
-void SDKControl::RateGame() {
+bool SDKControl::RateGame() {
     packagename = GetPackageName();
-    engine::open_address("market://details?id=" + packagename);
+    return engine::open_address("market://details?id=" + packagename);
 }
 
 void SDKControl::raise_finish(int intfinish, const std::string& str) {

@@ -45,7 +45,8 @@ public:
     void setDefaultAdsAllParam(const std::string& type, const std::string& idads, int first, int next, int freAds,
                                int freBottomAds, int back, int color);
     // Opens the app's own store page ("market://details?id=" + the package name the activity reports).
-    void RateGame();
+    // Opens the game's store page; false when nothing could open it.
+    bool RateGame();
 
     // The control's side of the client: onFinish(intfinish, str) raises onFinish with paramInt = intfinish and
     // paramString = str, the control as sender.

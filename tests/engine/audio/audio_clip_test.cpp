@@ -47,6 +47,24 @@ TEST(AudioClip, Mp3KnowsItsExactGaplessLength) {
     EXPECT_TRUE(clip->is_streamed());
 }
 
+TEST(AudioClip, AFileReplacedAtTheSamePathIsMeasuredAgain) {
+    // The length of a file is kept once scanned: a new file under the same name must not inherit it.
+    ScratchDir dir;
+    const auto path = dir / "song.mp3";
+    std::filesystem::copy_file(test_data("tone_1s.mp3"), path);
+    auto first = engine::AudioClip::open_mp3(path.string());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->length_samples(), 44100);
+    EXPECT_EQ(engine::AudioClip::open_mp3(path.string())->length_samples(), 44100);
+
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(test_data("eval_songs/ballad70.mp3"), path);
+    auto second = engine::AudioClip::open_mp3(path.string());
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->length_samples(), 10 * 44100);
+    EXPECT_EQ(first->length_samples(), 44100);  // a clip keeps the length it was opened with
+}
+
 TEST(AudioClip, Mp3StreamDecodesTheWholeToneAndEnds) {
     auto clip = engine::AudioClip::open_mp3(test_data("tone_1s.mp3"));
     ASSERT_NE(clip, nullptr);

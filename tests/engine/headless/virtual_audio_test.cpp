@@ -39,3 +39,42 @@ TEST(VirtualAudioClock, FollowsPlayPauseResumeAndStopExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A virtual sound card that plays late: the clock reads what is handed over less the latency it allows for
+// (the player's offset), holds at the start until that is heard, and the world learns how far the clock runs
+// ahead of the sound.
+TEST(VirtualAudioClock, ASimulatedLatencyIsCorrectedByTheOffset) {
+    struct Case {
+        const char* name;
+        double simulated;
+        double offset;
+    };
+    const Case cases[] = {{"no latency", 0.0, 0.0}, {"40 ms, no offset", 0.04, 0.0}, {"40 ms, offset 40", 0.04, 0.04},
+                          {"150 ms, offset 100", 0.15, 0.10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::HeadlessBackend hb{{.step_seconds = 0.01, .simulated_latency_seconds = c.simulated}};
+        hb.audio().set_audio_offset(c.offset);
+        auto* player = hb.world().create_scene("S").create_object("song")->add_component<engine::AudioPlayer>();
+        player->set_clip(engine::AudioClip::from_samples("s", 1000, 1, std::vector<float>(3000, 0.0f)));  // 3 s
+        player->play();
+        hb.step(5);  // 50 ms handed over
+        EXPECT_NEAR(player->time(), std::max(0.0, 0.05 - c.offset), 1e-9);
+        hb.step(95);  // 1 s handed over
+        EXPECT_NEAR(player->time(), 1.0 - c.offset, 1e-9);
+        EXPECT_NEAR(hb.world().time.clock_lead, c.simulated - c.offset, 1e-12);
+        // A seek is heard from where it went, after the offset.
+        player->set_time(2.0);
+        hb.step(1);
+        EXPECT_NEAR(player->time(), std::max(2.0, 2.01 - c.offset), 1e-9);
+        // Played out only once the end is heard by the clock's reckoning.
+        hb.step(static_cast<int>(100 * (1.0 - 0.01 + c.offset)) - 1);
+        EXPECT_TRUE(player->is_playing());
+        hb.step(2);
+        EXPECT_FALSE(player->is_playing());
+    }
+}
+
+}  // namespace

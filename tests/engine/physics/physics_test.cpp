@@ -44,6 +44,31 @@ TEST_F(Physics, DownwardRayHitsTheTileUnderTheBallAndMissesBesideIt) {
     }
 }
 
+TEST_F(Physics, BoxBoundsFollowEveryChangeOfTheirObjectItsParentOrTheirShape) {
+    // The bounds are kept between frames: each of these changes must still move them.
+    auto* parent = scene.create_object("row");
+    auto* t = world.create_object("tile", parent);
+    auto* box = t->add_component<engine::BoxCollider>();
+    box->size = {1.0f, 0.2f, 1.0f};
+    auto hits_at = [&](float x, float z) { return world.physics().raycast({x, 1.0f, z}, {0, -1, 0}, 2.0f); };
+    EXPECT_TRUE(hits_at(0, 0));
+
+    t->local_position.x = 3.0f;  // the object itself
+    EXPECT_FALSE(hits_at(0, 0));
+    EXPECT_TRUE(hits_at(3, 0));
+    parent->local_position.z = 4.0f;  // its parent
+    EXPECT_FALSE(hits_at(3, 0));
+    EXPECT_TRUE(hits_at(3, 4));
+    box->size.x = 3.0f;  // its shape
+    EXPECT_TRUE(hits_at(4.4f, 4));
+    box->center.x = -2.0f;
+    EXPECT_FALSE(hits_at(4.4f, 4));
+    EXPECT_TRUE(hits_at(1.0f, 4));
+    EXPECT_FALSE(hits_at(4.5f, 4));
+    parent->local_scale = glm::vec3(2.0f);  // a scale above it: the box spans x -1 to 5
+    EXPECT_TRUE(hits_at(4.5f, 4));
+}
+
 TEST_F(Physics, RaySkipsTriggersHiddenCollidersAndTheColliderItStartsIn) {
     auto* t = tile({0, -0.1f, 0});
     auto* ball = scene.create_object("ball");

@@ -159,6 +159,32 @@ TEST_F(JniBridgeTest, AJavaExceptionBecomesAJavaErrorAndIsCleared) {
     EXPECT_EQ(call_text("echo", {"after"}), "after");
 }
 
+TEST_F(JniBridgeTest, StaticCallsKeptByTheirMethodIdRunAndFailLikeCallsByName) {
+    engine::JniJavaBridge::StaticCall tick = bridge->bind_static(probe, "tick");
+    engine::JniJavaBridge::StaticCall ticks = bridge->bind_static(probe, "ticks");
+    const std::int32_t before = ticks().as_int(-1);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(tick().is_null());
+    EXPECT_EQ(ticks(), JavaValue(before + 3));
+
+    bridge->call_static(probe, "breakTicks", {true});
+    try {
+        tick();
+        ADD_FAILURE() << "no error";
+    } catch (const JavaError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string(k_probe) + ".tick() threw java.lang.IllegalStateException: tick broke"),
+                  std::string::npos)
+            << e.what();
+    }
+    bridge->call_static(probe, "breakTicks", {false});
+    tick();  // nothing left pending
+    EXPECT_EQ(ticks(), JavaValue(before + 4));
+
+    // Only methods a call by name would find without arguments can be kept.
+    EXPECT_THROW(bridge->bind_static(probe, "nosuch"), JavaError);
+    EXPECT_THROW(bridge->bind_static(probe, "echo"), JavaError);
+    EXPECT_THROW(bridge->bind_static(bridge->find_class("com.tumbleroo.nowhere.Gone"), "tick"), JavaError);
+}
+
 TEST_F(JniBridgeTest, TheActivityAnswersAsThePhonesWould) {
     JavaObject activity = bridge->current_activity();
     ASSERT_FALSE(activity.is_null());

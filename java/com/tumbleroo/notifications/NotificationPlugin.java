@@ -32,6 +32,8 @@ public final class NotificationPlugin {
 
     private static final List<Planned> schedule = new ArrayList<>();
     private static volatile String scheduleFile = "";
+    // The last write's failure, reported once however often the schedule changes (guarded by schedule).
+    private static String lastFailure = "";
 
     private NotificationPlugin() {}
 
@@ -40,6 +42,7 @@ public final class NotificationPlugin {
         synchronized (schedule) {
             schedule.clear();
             scheduleFile = file == null ? "" : file;
+            lastFailure = "";
         }
     }
 
@@ -112,8 +115,11 @@ public final class NotificationPlugin {
             Path temporary = Paths.get(scheduleFile + ".tmp");
             Files.write(temporary, json.toString().getBytes(StandardCharsets.UTF_8));
             Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+            lastFailure = "";
         } catch (IOException e) {
-            System.err.println("notifications: cannot write " + scheduleFile + ": " + e);
+            final String failure = "notifications: cannot write " + scheduleFile + ": " + e;
+            if (!failure.equals(lastFailure)) System.err.println(failure);
+            lastFailure = failure;
         }
     }
 

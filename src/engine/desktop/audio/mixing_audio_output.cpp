@@ -205,6 +205,8 @@ public:
         send();
     }
 
+    void set_latency(double seconds) { m_clock.set_latency(seconds); }
+
     // Once per frame: a clip heard to its end stops and rewinds, as in the headless backend.
     void check_played_out() {
         if (m_clock.running() && m_clock.played_out(timeline(), m_core->moment)) {
@@ -249,6 +251,14 @@ private:
 
 MixingAudioOutput::MixingAudioOutput(MixingConfig config) : m_core(std::make_shared<Core>(std::move(config))) {
     m_core->moment = m_core->now();
+    set_device_latency(m_core->config.latency_seconds, m_core->config.latency_source);
+}
+
+void MixingAudioOutput::latency_changed() {
+    Core& core = *m_core;
+    core.clock_config.latency_seconds = latency().total();
+    for (Voice* voice : core.voices) voice->set_latency(core.clock_config.latency_seconds);
+    for (auto& shot : core.one_shots) shot.clock.set_latency(core.clock_config.latency_seconds);
 }
 
 MixingAudioOutput::~MixingAudioOutput() {

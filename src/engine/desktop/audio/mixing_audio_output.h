@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_output.h"
 
@@ -14,7 +15,9 @@ namespace engine {
 struct MixingConfig {
     int device_rate = 44100;
     int buffer_frames = 1024;  // the device buffer, the longest render() call
+    // The device's output latency, and where that figure comes from (see OutputLatency).
     double latency_seconds = 0.0;
+    std::string latency_source = "unknown";
     // How far the decoder keeps every voice ahead of the callback.
     double lead_seconds = 0.5;
     // Seconds on a monotonic clock, read by the main loop and the audio thread; empty: the steady clock.
@@ -66,6 +69,8 @@ public:
     double now() const;
 
 private:
+    void latency_changed() override;
+
     struct Core;
     class Voice;
     std::shared_ptr<Core> m_core;

@@ -67,6 +67,9 @@ public:
     // A new clip: stopped at 0, as stop() but keeping a pending seek.
     void reset();
 
+    // A changed output latency (the player's offset set): the position moves by the difference at once.
+    void set_latency(double seconds) { m_config.latency_seconds = seconds; }
+
     bool running() const { return m_running; }
     std::uint32_t epoch() const { return m_epoch; }
     // Seconds into the clip the current epoch starts from.

@@ -16,15 +16,16 @@ struct SdlAudioOptions {
     int sample_rate = 44100;
     int buffer_frames = 1024;  // 23 ms at 44.1 kHz
     double lead_seconds = 0.5;
-    // From handing a buffer to SDL until it is heard. Negative: one device buffer, or 0 on the "dummy" and
-    // "disk" drivers, which play a buffer the moment they take it.
+    // From handing a buffer to SDL until it is heard. Negative: as the sound system says (see
+    // probe_device_latency).
     double latency_seconds = -1.0;
 };
 
 class SdlAudioOutput final : public MixingAudioOutput {
 public:
-    // Opens the driver named by SDL_AUDIODRIVER (or SDL's own choice), and the "dummy" driver when that
-    // fails, so a machine without a sound card still keeps the song clock. nullptr and a log line when no
+    // Opens the driver named by SDL_AUDIODRIVER, else the first of pulseaudio, pipewire and alsa that opens a
+    // device (tried silently), and the "dummy" driver when none does, so a machine without a sound card still
+    // keeps the song clock. nullptr and a log line when no
     // device opens at all. The app hands the result to World::set_audio_output and keeps it alive longer
     // than the world.
     static std::unique_ptr<SdlAudioOutput> open(const SdlAudioOptions& options = {});
@@ -36,7 +37,7 @@ public:
 
 private:
     SdlAudioOutput(MixingConfig config, std::string driver);
-    bool start(const SdlAudioOptions& options);
+    bool start(const SdlAudioOptions& options, std::string& why);
     void decoder_loop();
     static void callback(void* self, std::uint8_t* stream, int bytes);
 

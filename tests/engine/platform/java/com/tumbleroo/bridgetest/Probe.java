@@ -33,6 +33,16 @@ public final class Probe {
         throw new IllegalStateException(message);
     }
 
+    // A counter stepped once a call, and a step that breaks when told, for calls kept by their method ID.
+    private static int ticks;
+    private static boolean tickBreaks;
+    public static void tick() {
+        if (tickBreaks) throw new IllegalStateException("tick broke");
+        ++ticks;
+    }
+    public static int ticks() { return ticks; }
+    public static void breakTicks(boolean breaks) { tickBreaks = breaks; }
+
     public static String callListener(Callback c, String text) {
         return c.call(text);
     }

@@ -1,0 +1,138 @@
+// Seen against heard in the real window under Xvfb with SDL's disk audio driver, measured from outside the
+// game (the recording's writes against the steady clock, the ball's height in each presented frame) and
+// compared with the game's own figure. Agreement is asserted, not absolute timing: a loaded machine makes
+// frames late, but the game must know how late.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autoplayer.h"
+#include "app/game_app.h"
+#include "app/touch_sink.h"
+#include "ball/ball_controll.h"
+#include "engine/audio/audio_player.h"
+#include "engine/core/scene_object.h"
+#include "engine/desktop/audio/sdl_audio_output.h"
+#include "engine/desktop/desktop_backend.h"
+#include "engine/io/log.h"
+#include "engine/platform/device.h"
+#include "gameplay/game_manager.h"
+#include "sdk/sdk_settings.h"
+#include "sync_probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double mean(const std::vector<double>& v) {
+    double s = 0.0;
+    for (double x : v) s += x;
+    return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+}
+
+TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
+    if (!std::getenv("DISPLAY")) {
+        // Under Xvfb: this test again, in a process of its own with a virtual display.
+        if (std::getenv("TUMBLEROO_SYNC_WINDOW_CHILD")) GTEST_SKIP() << "no display even under xvfb-run";
+        ::setenv("TUMBLEROO_SYNC_WINDOW_CHILD", "1", 1);
+        const bool ok = engine::run_program(
+            "xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", fs::read_symlink("/proc/self/exe").string(),
+                         "--gtest_filter=SyncWindow.TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement"},
+            true);
+        ::unsetenv("TUMBLEROO_SYNC_WINDOW_CHILD");
+        EXPECT_TRUE(ok) << "the test under xvfb-run failed (its output is above)";
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("tumbleroo-sync-window-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path raw = dir / "sound.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    engine::log::set_echo(false);
+
+    struct Landing {
+        std::size_t first_up;
+        float beat;
+    };
+    std::vector<Landing> landings;
+    std::vector<sync_probe::BallFrame> frames;
+    double song_started = -1.0;
+    AutoplaySummary summary;
+    sync_probe::FileWatch watch(raw.string());
+    {
+        engine::DesktopBackend desk;
+        engine::DesktopConfig config;
+        config.pause_on_focus_loss = false;
+        config.vsync = false;
+        config.frame_rate = 60;
+        if (!desk.open(config)) GTEST_SKIP() << "no window with OpenGL 3.3 here";
+        auto out = engine::SdlAudioOutput::open();
+        ASSERT_TRUE(out && out->driver() == "disk");
+        desk.adopt_audio_output(std::move(out));
+        AppOptions options;
+        options.autoplay = true;
+        options.data_dir = (dir / "data").string();
+        GameApp app(options);
+        if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+        app.start(desk.world());
+        BackendTouches<engine::DesktopBackend> touches(desk);
+        Autoplayer player(desk.world(), touches, AutoplayPlan{},
+                          desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+        desk.on_presented = [&](const engine::DesktopBackend::FrameTiming& t) {
+            Ball_Controll* ball = Ball_Controll::Find();
+            frames.push_back({t.presented, ball ? static_cast<double>(ball->object()->world_position().y) : 0.0});
+        };
+        bool listening = false, first = true;
+        while (desk.frame()) {
+            player.after_frame();
+            Ball_Controll* ball = Ball_Controll::Find();
+            if (!listening && ball && ball->touchdown_listener) {
+                auto theirs = ball->touchdown_listener;
+                ball->touchdown_listener = [&, theirs](const Ball_Controll::Touchdown& t) {
+                    theirs(t);
+                    if (t.grounded && !first) landings.push_back({frames.size(), t.beat_time});
+                    if (t.grounded) first = false;
+                };
+                listening = true;
+            }
+            Game_Manager* gm = Game_Manager::Find();
+            if (song_started < 0.0 && gm && gm->audio && gm->audio->is_playing()) song_started = sync_probe::steady_now();
+            if ((gm && gm->audio && gm->audio->time() > 16.0) || player.finished()) break;
+        }
+        summary = player.summary();
+        if (Ball_Controll* ball = Ball_Controll::Find()) ball->touchdown_listener = nullptr;
+        app.quit(desk.world());
+    }
+    watch.stop();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    engine::log::set_echo(true);
+
+    int rate = 44100;
+    const auto song = sync_probe::decoded_mono(std::string(TUMBLEROO_ASSETS_DIR) + "/songs/" + summary.nameid + ".mp3", rate);
+    const auto recording = sync_probe::read_recording(raw.string());
+    ASSERT_GE(song_started, 0.0);
+    const auto offset = sync_probe::song_offset(recording, song, watch.frame_at(song_started), 2 * rate, rate / 2);
+    ASSERT_TRUE(offset.has_value()) << "the run's song is not in the recording";
+    std::vector<double> seen_minus_heard_ms;
+    for (const Landing& l : landings) {
+        const auto heard = watch.heard_at(static_cast<double>(*offset) + static_cast<double>(l.beat) * rate, rate);
+        const auto seen = sync_probe::landing_seen(frames, l.first_up);
+        if (heard && seen) seen_minus_heard_ms.push_back((*seen - *heard) * 1000.0);
+    }
+    fs::remove_all(dir);
+    ASSERT_GE(seen_minus_heard_ms.size(), 10u) << "too few landings measured";
+    // Signed means: the bias a player would notice, outside against the game's own reckoning.
+    EXPECT_NEAR(mean(seen_minus_heard_ms), summary.shown_error.signed_mean_ms, 3.0)
+        << "landings measured " << seen_minus_heard_ms.size() << ", the game's " << summary.shown_error.count;
+}
+
+}  // namespace
