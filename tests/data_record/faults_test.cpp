@@ -78,7 +78,8 @@ TEST_F(DataRecordTest, StoredSongValuesOutOfRangeAreMendedWithOneLine) {
     EXPECT_EQ(db.dataConfig.dataSong[2].score, 0);
     EXPECT_EQ(db.dataConfig.dataSong[3].id, -3);
     EXPECT_EQ(db.dataConfig.dataSong[3].star, 3);
-    EXPECT_EQ(db.dataConfig.allstar, 6);
+    // The total also holds stars won on the player's own songs, kept apart from the record: never lowered.
+    EXPECT_EQ(db.dataConfig.allstar, 99);
     EXPECT_TRUE(m_log.errors.empty());
     int mended_lines = 0;
     for (const auto& l : m_log.lines) mended_lines += l.find("out of range were mended") != std::string::npos;
