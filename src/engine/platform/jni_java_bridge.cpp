@@ -178,10 +178,24 @@ using Candidates = std::vector<Candidate>;
 
 }  // namespace
 
+// Orders method keys, owned or borrowed alike, so that a lookup needs no key of its own (no allocation). Spelt
+// out because libstdc++'s tuple comparison of unlike element types does not build with every compiler.
+struct MethodKeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        const auto as_view = [](const auto& k) {
+            return std::tuple<std::string_view, std::string_view, bool>(std::get<0>(k), std::get<1>(k), std::get<2>(k));
+        };
+        return as_view(a) < as_view(b);
+    }
+};
+
 // ---- the state the bridge shares with handles and proxies ----------------------------------------------
 
 // Lives as long as the bridge or any handle or proxy made by it. The classes, objects and methods go when
 // the bridge goes; the VM's own classes below stay for the state's life (a proxy may be called later).
+
 struct JniState {
     JavaVM* vm = nullptr;
 
@@ -190,7 +204,7 @@ struct JniState {
     std::unordered_map<std::uint64_t, jobject> objects;
     std::map<std::string, std::uint64_t, std::less<>> class_ids;
     std::unordered_map<std::uint64_t, jclass> classes;
-    std::map<std::tuple<std::string, std::string, bool>, std::shared_ptr<const Candidates>, std::less<>> methods;
+    std::map<std::tuple<std::string, std::string, bool>, std::shared_ptr<const Candidates>, MethodKeyLess> methods;
     std::uint64_t next_id = 1;
 
     jobject loader = nullptr;
