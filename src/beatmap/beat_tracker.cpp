@@ -80,7 +80,7 @@ std::vector<double> tempo_path(const std::vector<float>& e, double frame_rate, s
     const int lags = lag_max - lag_min + 1;
 
     std::vector<double> obs(windows * lags);
-    std::vector<double> acf(static_cast<std::size_t>(8 * lag_max + 1));
+    std::vector<double> acf(static_cast<std::size_t>(8 * lag_max + 5));
     for (std::size_t w = 0; w < windows; ++w) {
         const std::size_t a = first + w * window_step;
         const std::size_t b = std::min(last, a + window_length);
@@ -94,7 +94,14 @@ std::vector<double> tempo_path(const std::vector<float>& e, double frame_rate, s
             const int l = lag_min + i;
             // A class lines up at its period and its double, and at the bar of four beats of either, which a
             // period of one and a half beats does not.
-            const double v = acf[l] + acf[2 * l] + 0.5 * (acf[4 * l] + acf[8 * l]);
+            // The class stands for periods l +- 0.5 frames, so its multiple m * l for m * (l +- 0.5): the
+            // best lag there, or a beat of 34.5 frames would miss its bar by four frames at m = 8.
+            auto at = [&](int m) {
+                double v = 0.0;
+                for (int x = m * l - m / 2; x <= m * l + m / 2; ++x) v = std::max(v, acf[x]);
+                return v;
+            };
+            const double v = at(1) + at(2) + 0.5 * (at(4) + at(8));
             obs[w * lags + i] = v;
             best = std::max(best, v);
         }
@@ -227,7 +234,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     std::vector<std::size_t> stretch_of(path.size(), 0);
     for (std::size_t w = 1; w < path.size(); ++w)
         stretch_of[w] = stretch_of[w - 1] + (std::abs(std::log2(path[w] / path[w - 1])) > k_same_tempo_octaves);
-    std::vector<double> scale(stretch_of.back() + 1, 1.0);  // octave factor of each stretch's periods
+    std::vector<double> scale(stretch_of.back() + 1, 1.0);
 
     auto period_at = [&](const std::vector<double>& scales) {
         std::vector<double> period(window_of.size());
