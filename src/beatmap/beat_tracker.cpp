@@ -26,6 +26,9 @@ constexpr double k_on_onset_window = 0.07;
 // A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides
 // between them.
 constexpr double k_clear_lean = 0.4;
+// Notes at two thirds of a dotted-quarter beat this much stronger than at one third and half-way mark a compound
+// metre's long-short beat (a jig's reach 2.1 to 2.3, a 6/4 swing's and a shuffle's stay below 1.3).
+constexpr double k_compound_lean = 1.6;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
@@ -246,15 +249,16 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         return dp_beats(e, period_at(scales), first_frame, last_frame);
     };
     const int radius = std::max(1, static_cast<int>(std::lround(0.03 * env.frame_rate)));
-    // Mean strength at the beats of one stretch (all when `stretch` < 0), or half-way between them.
-    auto strength_at = [&](const std::vector<double>& beats, long stretch, bool midpoints) {
+    // Mean strength of one stretch (all when `stretch` < 0) at its beats (`at` 0) or the share `at` of the way
+    // from each beat to the next (half-way at 0.5).
+    auto strength_at = [&](const std::vector<double>& beats, long stretch, double at) {
         double sum = 0.0;
         int count = 0;
-        for (std::size_t i = 0; i + 1 < beats.size() + (midpoints ? 0 : 1); ++i) {
+        for (std::size_t i = 0; i + 1 < beats.size() + (at > 0.0 ? 0 : 1); ++i) {
             const auto k = static_cast<std::size_t>(std::lround(beats[i])) - first_frame;
             if (stretch >= 0 && stretch_of[window_of[std::min(k, window_of.size() - 1)]] != static_cast<std::size_t>(stretch))
                 continue;
-            sum += strength_near(e, midpoints ? 0.5 * (beats[i] + beats[i + 1]) : beats[i], radius);
+            sum += strength_near(e, at > 0.0 ? beats[i] + at * (beats[i + 1] - beats[i]) : beats[i], radius);
             ++count;
         }
         return count ? sum / count : 0.0;
@@ -276,7 +280,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
                 const std::vector<double> beats = beats_at(scales);
                 const double limit = bpm < k_slow_bpm ? k_midpoints_weaker_slow : k_midpoints_weaker;
                 const long at = static_cast<long>(st);
-                if (strength_at(beats, at, true) < limit * strength_at(beats, at, false)) break;
+                if (strength_at(beats, at, 0.5) < limit * strength_at(beats, at, 0.0)) break;
             }
         }
         return scales;
@@ -300,7 +304,18 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         for (std::size_t st = 0; st < scale.size(); ++st) {
             if (count[st] < 1.0) continue;
             const double rate = count[st] / frames_in[st];
-            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(rate);
+            const long at = static_cast<long>(st);
+            const double on_beat = strength_at(candidate, at, 0.0);
+            double score = on_beat * std::sqrt(rate);
+            // A compound metre (6/8, 12/8) beats in dotted quarters of three eighths, and a jig's are long-short
+            // (a quarter and an eighth): on the three-halves reading its notes come at two thirds of the beat,
+            // far above those at one third and half-way. Then that reading is the beat, whatever its rate.
+            if (factor == 1.5) {
+                const double third = strength_at(candidate, at, 1.0 / 3.0);
+                const double two_thirds = strength_at(candidate, at, 2.0 / 3.0);
+                const double half = strength_at(candidate, at, 0.5);
+                if (two_thirds > k_compound_lean * std::max(third, half)) score = 1e300;
+            }
             if (score > best_score[st] * (1.0 + 1e-9)) {
                 best_score[st] = score;
                 scale[st] = scales[st];
