@@ -23,6 +23,10 @@ constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
 constexpr double k_same_tempo_octaves = 0.05;
 constexpr double k_on_onset_window = 0.07;
+// Weights of a chain's low (bass and kick) onsets and of its harmonic changes against its onsets over all bands,
+// when the phase is chosen.
+constexpr double k_low_weight = 3.0;
+constexpr double k_harmony_weight = 5.0;
 // A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides
 // between them.
 constexpr double k_clear_lean = 0.4;
@@ -325,8 +329,9 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     std::vector<double> beats = beats_at(scale);
 
     // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
-    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since in most songs they
-    // mark the beat where a melody's pickups do not.
+    // one, in practice), the one whose notes are stronger, bass and kick counted more since in most songs they
+    // mark the beat where a melody's pickups do not, and changes of chord or bass note most: a rock song's kick
+    // may push on the off-beats, but its chords change on the beat.
     if (beats.size() >= 4) {
         const std::vector<double> period = period_at(scale);
         std::vector<float> away = e;
@@ -338,9 +343,11 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         }
         std::vector<double> other = dp_beats(away, period, first_frame, last_frame);
         const std::vector<float> low = normalised(env.low_strength, env.frame_rate);
+        const std::vector<float> harm = normalised(env.harmonic_change, env.frame_rate);
         auto weight = [&](const std::vector<double>& chain) {
             double sum = 0.0;
-            for (double b : chain) sum += strength_near(e, b, radius) + 3.0 * strength_near(low, b, radius);
+            for (double b : chain) sum += strength_near(e, b, radius) + k_low_weight * strength_near(low, b, radius) +
+                   k_harmony_weight * strength_near(harm, b, radius);
             return sum / std::max<std::size_t>(1, chain.size());
         };
         // Swing lengthens the beat's first half: the notes between two beats lean late (towards two thirds)
