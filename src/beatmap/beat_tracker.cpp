@@ -36,6 +36,13 @@ constexpr double k_compound_lean = 1.6;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
+// A note makes the sound louder: over this long after its onset the level tops the level as long before by at
+// least this much. A rise weaker than k_weak_onset (in ordinary notes) that does not is no note (a ringing
+// sample's wobble repeats every 90 ms or so in the gaps of a ritardando).
+constexpr double k_note_rise_seconds = 0.07;
+constexpr float k_note_rise_db = 0.5f;
+constexpr float k_weak_onset = 0.5f;
+constexpr float k_silence_db = -200.0f;
 // Soft attacks: how far before its peak a note's rise may have begun, and the share of the peak's rise a frame
 // must still show to count as part of it.
 constexpr double k_soft_attack_seconds = 0.1;
@@ -191,6 +198,14 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
     const int radius = std::max(1, static_cast<int>(std::lround(0.035 * env.frame_rate)));
     const long soft_reach = std::lround(k_soft_attack_seconds * env.frame_rate);
     std::vector<float> peaks;
+    std::vector<bool> makes_louder;
+    const long level_reach = std::max(1L, std::lround(k_note_rise_seconds * env.frame_rate));
+    auto loudest = [&](long a, long b) {
+        float level = k_silence_db;
+        for (long t = std::max(0L, a); t <= b && t < static_cast<long>(env.size()); ++t)
+            level = std::max(level, env.level_db[t]);
+        return level;
+    };
     for (std::size_t t = 1; t + 1 < e.size(); ++t) {
         // Half the envelope's spread, and a real rise of the spectrum: below that it is texture or coding noise.
         if (e[t] <= 0.5f || env.strength[t] < k_min_onset_rise) continue;
@@ -214,13 +229,19 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
         if (start < t) shift = static_cast<double>(start) - static_cast<double>(t);
         out.push_back({env.time_of(static_cast<double>(t) + shift), e[t]});
         peaks.push_back(e[t]);
+        makes_louder.push_back(loudest(t, t + level_reach) - loudest(t - level_reach, t - 1) >= k_note_rise_db);
     }
     if (!peaks.empty()) {
-        std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
-        const float median = peaks[peaks.size() / 2];
+        std::vector<float> sorted = peaks;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const float median = sorted[sorted.size() / 2];
         for (Onset& o : out) o.strength /= median;
     }
-    return out;
+    // A weak rise that leaves the sound no louder is a ringing note's wobble in a gap, not a note.
+    std::vector<Onset> notes;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (makes_louder[i] || out[i].strength >= k_weak_onset) notes.push_back(out[i]);
+    return notes;
 }
 
 TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& onsets, std::size_t first_frame,
