@@ -33,6 +33,9 @@ constexpr double k_clear_lean = 0.4;
 // Notes at two thirds of a dotted-quarter beat this much stronger than at one third and half-way mark a compound
 // metre's long-short beat (a jig's reach 2.1 to 2.3, a 6/4 swing's and a shuffle's stay below 1.3).
 constexpr double k_compound_lean = 1.6;
+// ... provided its beats are about as strong as the strongest of the other readings': by chance a few loud clicks
+// at random times lean too, on weak beats.
+constexpr double k_compound_beat_share = 0.85;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
@@ -317,7 +320,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     // always finds stronger ones: the square root of the rate evens that out).
     std::vector<double> frames_in(scale.size(), 0.0);
     for (std::size_t k = 0; k < window_of.size(); ++k) frames_in[stretch_of[window_of[k]]] += 1.0;
-    std::vector<double> best_score(scale.size(), -1.0);
+    std::vector<double> best_score(scale.size(), -1.0), best_on_beat(scale.size(), 0.0);
     for (double factor : {1.0, 4.0 / 3.0, 3.0 / 2.0}) {
         const std::vector<double> scales = octaves_of(factor);
         const std::vector<double> candidate = beats_at(scales);
@@ -339,8 +342,11 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
                 const double third = strength_at(candidate, at, 1.0 / 3.0);
                 const double two_thirds = strength_at(candidate, at, 2.0 / 3.0);
                 const double half = strength_at(candidate, at, 0.5);
-                if (two_thirds > k_compound_lean * std::max(third, half)) score = 1e300;
+                if (two_thirds > k_compound_lean * std::max(third, half) &&
+                    on_beat >= k_compound_beat_share * best_on_beat[st])
+                    score = 1e300;
             }
+            best_on_beat[st] = std::max(best_on_beat[st], on_beat);
             if (score > best_score[st] * (1.0 + 1e-9)) {
                 best_score[st] = score;
                 scale[st] = scales[st];
