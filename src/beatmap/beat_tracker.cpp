@@ -23,12 +23,29 @@ constexpr double k_slow_bpm = 80.0;
 // Neighbouring tempo windows closer than this (in octaves) are one steady stretch.
 constexpr double k_same_tempo_octaves = 0.05;
 constexpr double k_on_onset_window = 0.07;
+// Weights of a chain's low (bass and kick) onsets and of its harmonic changes against its onsets over all bands,
+// when the phase is chosen.
+constexpr double k_low_weight = 3.0;
+constexpr double k_harmony_weight = 5.0;
 // A swing lean (late minus early off-beat notes, over both) this clear on both candidate phases decides
 // between them.
 constexpr double k_clear_lean = 0.4;
+// Notes at two thirds of a dotted-quarter beat this much stronger than at one third and half-way mark a compound
+// metre's long-short beat (a jig's reach 2.1 to 2.3, a 6/4 swing's and a shuffle's stay below 1.3).
+constexpr double k_compound_lean = 1.6;
+// ... provided its beats are about as strong as the strongest of the other readings': by chance a few loud clicks
+// at random times lean too, on weak beats.
+constexpr double k_compound_beat_share = 0.85;
 // The smallest spectral rise (mean over the bands) that is a note: a held chord's coding noise stays below 0.1,
 // the softest notes of the evaluation songs reach 0.14.
 constexpr float k_min_onset_rise = 0.12f;
+// A note makes the sound louder: over this long after its onset the level tops the level as long before by at
+// least this much. A rise weaker than k_weak_onset (in ordinary notes) that does not is no note (a ringing
+// sample's wobble repeats every 90 ms or so in the gaps of a ritardando).
+constexpr double k_note_rise_seconds = 0.07;
+constexpr float k_note_rise_db = 0.5f;
+constexpr float k_weak_onset = 0.5f;
+constexpr float k_silence_db = -200.0f;
 // Soft attacks: how far before its peak a note's rise may have begun, and the share of the peak's rise a frame
 // must still show to count as part of it.
 constexpr double k_soft_attack_seconds = 0.1;
@@ -80,7 +97,7 @@ std::vector<double> tempo_path(const std::vector<float>& e, double frame_rate, s
     const int lags = lag_max - lag_min + 1;
 
     std::vector<double> obs(windows * lags);
-    std::vector<double> acf(static_cast<std::size_t>(8 * lag_max + 1));
+    std::vector<double> acf(static_cast<std::size_t>(8 * lag_max + 5));
     for (std::size_t w = 0; w < windows; ++w) {
         const std::size_t a = first + w * window_step;
         const std::size_t b = std::min(last, a + window_length);
@@ -94,7 +111,14 @@ std::vector<double> tempo_path(const std::vector<float>& e, double frame_rate, s
             const int l = lag_min + i;
             // A class lines up at its period and its double, and at the bar of four beats of either, which a
             // period of one and a half beats does not.
-            const double v = acf[l] + acf[2 * l] + 0.5 * (acf[4 * l] + acf[8 * l]);
+            // The class stands for periods l +- 0.5 frames, so its multiple m * l for m * (l +- 0.5): the
+            // best lag there, or a beat of 34.5 frames would miss its bar by four frames at m = 8.
+            auto at = [&](int m) {
+                double v = 0.0;
+                for (int x = m * l - m / 2; x <= m * l + m / 2; ++x) v = std::max(v, acf[x]);
+                return v;
+            };
+            const double v = at(1) + at(2) + 0.5 * (at(4) + at(8));
             obs[w * lags + i] = v;
             best = std::max(best, v);
         }
@@ -177,6 +201,14 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
     const int radius = std::max(1, static_cast<int>(std::lround(0.035 * env.frame_rate)));
     const long soft_reach = std::lround(k_soft_attack_seconds * env.frame_rate);
     std::vector<float> peaks;
+    std::vector<bool> makes_louder;
+    const long level_reach = std::max(1L, std::lround(k_note_rise_seconds * env.frame_rate));
+    auto loudest = [&](long a, long b) {
+        float level = k_silence_db;
+        for (long t = std::max(0L, a); t <= b && t < static_cast<long>(env.size()); ++t)
+            level = std::max(level, env.level_db[t]);
+        return level;
+    };
     for (std::size_t t = 1; t + 1 < e.size(); ++t) {
         // Half the envelope's spread, and a real rise of the spectrum: below that it is texture or coding noise.
         if (e[t] <= 0.5f || env.strength[t] < k_min_onset_rise) continue;
@@ -200,13 +232,19 @@ std::vector<Onset> find_onsets(const OnsetEnvelope& env) {
         if (start < t) shift = static_cast<double>(start) - static_cast<double>(t);
         out.push_back({env.time_of(static_cast<double>(t) + shift), e[t]});
         peaks.push_back(e[t]);
+        makes_louder.push_back(loudest(t, t + level_reach) - loudest(t - level_reach, t - 1) >= k_note_rise_db);
     }
     if (!peaks.empty()) {
-        std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
-        const float median = peaks[peaks.size() / 2];
+        std::vector<float> sorted = peaks;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const float median = sorted[sorted.size() / 2];
         for (Onset& o : out) o.strength /= median;
     }
-    return out;
+    // A weak rise that leaves the sound no louder is a ringing note's wobble in a gap, not a note.
+    std::vector<Onset> notes;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (makes_louder[i] || out[i].strength >= k_weak_onset) notes.push_back(out[i]);
+    return notes;
 }
 
 TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& onsets, std::size_t first_frame,
@@ -227,7 +265,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     std::vector<std::size_t> stretch_of(path.size(), 0);
     for (std::size_t w = 1; w < path.size(); ++w)
         stretch_of[w] = stretch_of[w - 1] + (std::abs(std::log2(path[w] / path[w - 1])) > k_same_tempo_octaves);
-    std::vector<double> scale(stretch_of.back() + 1, 1.0);  // octave factor of each stretch's periods
+    std::vector<double> scale(stretch_of.back() + 1, 1.0);
 
     auto period_at = [&](const std::vector<double>& scales) {
         std::vector<double> period(window_of.size());
@@ -239,15 +277,16 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         return dp_beats(e, period_at(scales), first_frame, last_frame);
     };
     const int radius = std::max(1, static_cast<int>(std::lround(0.03 * env.frame_rate)));
-    // Mean strength at the beats of one stretch (all when `stretch` < 0), or half-way between them.
-    auto strength_at = [&](const std::vector<double>& beats, long stretch, bool midpoints) {
+    // Mean strength of one stretch (all when `stretch` < 0) at its beats (`at` 0) or the share `at` of the way
+    // from each beat to the next (half-way at 0.5).
+    auto strength_at = [&](const std::vector<double>& beats, long stretch, double at) {
         double sum = 0.0;
         int count = 0;
-        for (std::size_t i = 0; i + 1 < beats.size() + (midpoints ? 0 : 1); ++i) {
+        for (std::size_t i = 0; i + 1 < beats.size() + (at > 0.0 ? 0 : 1); ++i) {
             const auto k = static_cast<std::size_t>(std::lround(beats[i])) - first_frame;
             if (stretch >= 0 && stretch_of[window_of[std::min(k, window_of.size() - 1)]] != static_cast<std::size_t>(stretch))
                 continue;
-            sum += strength_near(e, midpoints ? 0.5 * (beats[i] + beats[i + 1]) : beats[i], radius);
+            sum += strength_near(e, at > 0.0 ? beats[i] + at * (beats[i + 1] - beats[i]) : beats[i], radius);
             ++count;
         }
         return count ? sum / count : 0.0;
@@ -269,7 +308,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
                 const std::vector<double> beats = beats_at(scales);
                 const double limit = bpm < k_slow_bpm ? k_midpoints_weaker_slow : k_midpoints_weaker;
                 const long at = static_cast<long>(st);
-                if (strength_at(beats, at, true) < limit * strength_at(beats, at, false)) break;
+                if (strength_at(beats, at, 0.5) < limit * strength_at(beats, at, 0.0)) break;
             }
         }
         return scales;
@@ -281,7 +320,7 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     // always finds stronger ones: the square root of the rate evens that out).
     std::vector<double> frames_in(scale.size(), 0.0);
     for (std::size_t k = 0; k < window_of.size(); ++k) frames_in[stretch_of[window_of[k]]] += 1.0;
-    std::vector<double> best_score(scale.size(), -1.0);
+    std::vector<double> best_score(scale.size(), -1.0), best_on_beat(scale.size(), 0.0);
     for (double factor : {1.0, 4.0 / 3.0, 3.0 / 2.0}) {
         const std::vector<double> scales = octaves_of(factor);
         const std::vector<double> candidate = beats_at(scales);
@@ -293,7 +332,21 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         for (std::size_t st = 0; st < scale.size(); ++st) {
             if (count[st] < 1.0) continue;
             const double rate = count[st] / frames_in[st];
-            const double score = strength_at(candidate, static_cast<long>(st), false) * std::sqrt(rate);
+            const long at = static_cast<long>(st);
+            const double on_beat = strength_at(candidate, at, 0.0);
+            double score = on_beat * std::sqrt(rate);
+            // A compound metre (6/8, 12/8) beats in dotted quarters of three eighths, and a jig's are long-short
+            // (a quarter and an eighth): on the three-halves reading its notes come at two thirds of the beat,
+            // far above those at one third and half-way. Then that reading is the beat, whatever its rate.
+            if (factor == 1.5) {
+                const double third = strength_at(candidate, at, 1.0 / 3.0);
+                const double two_thirds = strength_at(candidate, at, 2.0 / 3.0);
+                const double half = strength_at(candidate, at, 0.5);
+                if (two_thirds > k_compound_lean * std::max(third, half) &&
+                    on_beat >= k_compound_beat_share * best_on_beat[st])
+                    score = 1e300;
+            }
+            best_on_beat[st] = std::max(best_on_beat[st], on_beat);
             if (score > best_score[st] * (1.0 + 1e-9)) {
                 best_score[st] = score;
                 scale[st] = scales[st];
@@ -303,8 +356,9 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
     std::vector<double> beats = beats_at(scale);
 
     // The phase, over the whole song: against the best chain of beats that keeps clear of these (the off-beat
-    // one, in practice), the one whose notes are stronger, bass and kick counted thrice since in most songs they
-    // mark the beat where a melody's pickups do not.
+    // one, in practice), the one whose notes are stronger, bass and kick counted more since in most songs they
+    // mark the beat where a melody's pickups do not, and changes of chord or bass note most: a rock song's kick
+    // may push on the off-beats, but its chords change on the beat.
     if (beats.size() >= 4) {
         const std::vector<double> period = period_at(scale);
         std::vector<float> away = e;
@@ -316,9 +370,11 @@ TrackedBeats track_beats(const OnsetEnvelope& env, const std::vector<Onset>& ons
         }
         std::vector<double> other = dp_beats(away, period, first_frame, last_frame);
         const std::vector<float> low = normalised(env.low_strength, env.frame_rate);
+        const std::vector<float> harm = normalised(env.harmonic_change, env.frame_rate);
         auto weight = [&](const std::vector<double>& chain) {
             double sum = 0.0;
-            for (double b : chain) sum += strength_near(e, b, radius) + 3.0 * strength_near(low, b, radius);
+            for (double b : chain) sum += strength_near(e, b, radius) + k_low_weight * strength_near(low, b, radius) +
+                   k_harmony_weight * strength_near(harm, b, radius);
             return sum / std::max<std::size_t>(1, chain.size());
         };
         // Swing lengthens the beat's first half: the notes between two beats lean late (towards two thirds)

@@ -26,6 +26,11 @@ constexpr double k_gamma = 10.0;
 // note after silence should not outweigh every later one.
 constexpr float k_max_rise_db = 30.0f;
 
+// Harmonic change is measured over these bands, comparing this long after a frame with as long before it.
+constexpr double k_harmony_low_hz = 150.0;
+constexpr double k_harmony_high_hz = 2000.0;
+constexpr double k_harmony_seconds = 0.06;
+
 // FFTW's planner is not thread-safe; plans are made under one lock, executed freely.
 std::mutex g_plan_mutex;
 
@@ -130,6 +135,36 @@ OnsetEnvelope onset_envelope(std::span<const float> samples, int rate) {
         }
         env.strength[t] = flux / k_bands;
         env.low_strength[t] = low / low_bands;
+    }
+
+    // Harmonic change: the mean band levels (dB, each window's mean over the bands taken off) over the frames
+    // just after t against those just before, from running sums per band.
+    std::vector<int> harmony;
+    for (int b = 0; b < k_bands; ++b) {
+        const double top = band_top_hz(b);
+        if (top > k_harmony_low_hz && top <= k_harmony_high_hz) harmony.push_back(b);
+    }
+    const auto reach = static_cast<std::size_t>(std::max(1L, std::lround(k_harmony_seconds * env.frame_rate)));
+    std::vector<double> sums((frames + 1) * harmony.size(), 0.0);
+    for (std::size_t t = 0; t < frames; ++t)
+        for (std::size_t i = 0; i < harmony.size(); ++i)
+            sums[(t + 1) * harmony.size() + i] = sums[t * harmony.size() + i] + bands[t * k_bands + harmony[i]];
+    env.harmonic_change.assign(frames, 0.0f);
+    std::vector<double> before(harmony.size()), after(harmony.size());
+    for (std::size_t t = reach; t + reach <= frames && !harmony.empty(); ++t) {
+        double mean_before = 0.0, mean_after = 0.0;
+        for (std::size_t i = 0; i < harmony.size(); ++i) {
+            before[i] = (sums[t * harmony.size() + i] - sums[(t - reach) * harmony.size() + i]) / reach;
+            after[i] = (sums[(t + reach) * harmony.size() + i] - sums[t * harmony.size() + i]) / reach;
+            mean_before += before[i];
+            mean_after += after[i];
+        }
+        mean_before /= harmony.size();
+        mean_after /= harmony.size();
+        double change = 0.0;
+        for (std::size_t i = 0; i < harmony.size(); ++i)
+            change += std::abs((after[i] - mean_after) - (before[i] - mean_before));
+        env.harmonic_change[t] = static_cast<float>(change / harmony.size());
     }
     return env;
 }

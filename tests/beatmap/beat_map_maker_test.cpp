@@ -83,6 +83,15 @@ TEST_P(ScoreExcerpt, IsImportedWithHopsOnHeardNotes) {
     EXPECT_GE(static_cast<double>(on_note), 0.93 * static_cast<double>(distance.size())) << "hops off the notes";
 }
 
+// Human-made music: the beats a listener taps, section by section where the tempo changes: a jig in dotted
+// quarters, a rock song on its beat though its kick pushes on the off-beats, a speed-up followed.
+TEST_P(ScoreExcerpt, BeatsFollowTheScore) {
+    const eval_songs::Song& song = GetParam();
+    const beatmap::MadeBeatMap made = make(song.mp3());
+    ASSERT_TRUE(made.ok()) << made.message;
+    EXPECT_GE(beatmap::sectioned_f(made.beats, song.beats(), song.section_starts), 0.85);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scores, ScoreExcerpt, ::testing::ValuesIn(eval_songs::all(true)),
                          [](const auto& info) { return info.param.name; });
 

@@ -1,5 +1,9 @@
-// Onsets of hand-made envelopes: a note is timed where its rise begins, a soft attack as much as a click.
+// Onsets of hand-made envelopes: a note is timed where its rise begins, a soft attack as much as a click, and
+// only a rise that is heard is a note.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "beatmap/beat_tracker.h"
 
@@ -39,6 +43,29 @@ TEST(Onsets, ANoteIsTimedWhereItsRiseBegins) {
         EXPECT_EQ(std::count_if(onsets.begin(), onsets.end(),
                                 [](const beatmap::Onset& o) { return o.time > 4.8 && o.time < 5.2; }),
                   1);
+    }
+}
+
+TEST(Onsets, AWeakRiseCountsOnlyWhenItMakesTheSoundLouder) {
+    struct Case {
+        const char* name;
+        float rise;
+        float level_after_db;  // the level from the rise on (-20 dB before it)
+        bool is_note;
+    };
+    const Case cases[] = {
+        {"a weak rise in a ringing gap", 0.8f, -20.0f, false},
+        {"a weak note that is heard", 0.8f, -16.0f, true},
+        {"a strong rise, however loud", 4.0f, -20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        beatmap::OnsetEnvelope env = envelope_with(500, {c.rise});
+        for (std::size_t t = 500; t < 515; ++t) env.level_db[t] = c.level_after_db;
+        const auto onsets = beatmap::find_onsets(env);
+        const bool found = std::any_of(onsets.begin(), onsets.end(),
+                                       [](const beatmap::Onset& o) { return std::abs(o.time - 5.0) < 0.02; });
+        EXPECT_EQ(found, c.is_note);
     }
 }
 

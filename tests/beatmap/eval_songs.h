@@ -31,6 +31,7 @@ struct Song {
     std::vector<double> bpm;  // the tempos it plays at
     bool score = false;       // an excerpt of a human-made score (else a clip composed for the evaluation)
     std::string family;       // the same piece rendered at several tempi share it
+    std::vector<double> section_starts;  // seconds: where each stretch of one tempo begins
     std::string mp3() const { return folder() + "/" + name + ".mp3"; }
     std::vector<double> beats() const { return read_times(folder() + "/" + name + ".beats.txt"); }
     std::vector<double> onsets() const { return read_times(folder() + "/" + name + ".onsets.txt"); }
@@ -41,8 +42,11 @@ inline void PrintTo(const Song& song, std::ostream* os) { *os << song.name; }
 inline std::vector<Song> every_song() {
     std::ifstream in(folder() + "/songs.json");
     std::vector<Song> out;
-    for (const auto& entry : nlohmann::json::parse(in))
-        out.push_back({entry["name"], entry["bpm"], entry["genre"] == "score", entry.value("family", "")});
+    for (const auto& entry : nlohmann::json::parse(in)) {
+        std::vector<double> starts;
+        for (const auto& section : entry.value("sections", nlohmann::json::array())) starts.push_back(section[0]);
+        out.push_back({entry["name"], entry["bpm"], entry["genre"] == "score", entry.value("family", ""), starts});
+    }
     return out;
 }
 
