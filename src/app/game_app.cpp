@@ -43,8 +43,11 @@ GameApp::~GameApp() {
 
 void GameApp::start(engine::World& world) {
     // The menu's pictures are drawn pixel by pixel (about a third of a headless run's instructions): a
-    // thread draws them while the splash shows, and the menu takes them ready.
+    // thread draws them while the splash shows, and the menu takes them ready. The page runs no threads: there
+    // the menu draws them when it first needs them.
+#if !defined(__EMSCRIPTEN__)
     if (!m_pictures.valid()) m_pictures = std::async(std::launch::async, [] { ui_kit::Pictures::shared(); });
+#endif
     // The player's sync offsets: the settings file's, or the command line's for this run.
     SyncOffsets offsets = sync_settings::load(engine::data_dir());
     if (m_options.audio_offset_ms) offsets.audio_offset_ms = *m_options.audio_offset_ms;
