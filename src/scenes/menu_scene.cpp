@@ -184,12 +184,13 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     image(r->Gift, b.pictures.star, palette::k_gold);
 
     // The title and its line end short of the heart, which has its own place at the top right.
-    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -14.0f}, {206.0f, 36.0f}, 27.0f,
+    // The title, the line under it and the best score with the stars stack without touching.
+    r->txtNameSong = label(row, "txtNameSong", "", {0.0f, 1.0f}, {122.0f, -12.0f}, {206.0f, 34.0f}, 27.0f,
                            engine::k_white, true);
     r->txtNameSong->align = engine::TextAlign::Left;
     r->txtNameSong->wrap = false;
     r->txtNameSong->shrink_to_fit = true;
-    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -50.0f}, {206.0f, 28.0f}, 20.0f,
+    r->txtUnlock = label(row, "txtUnlock", "", {0.0f, 1.0f}, {122.0f, -46.0f}, {206.0f, 26.0f}, 20.0f,
                          palette::k_soft_text);
     r->txtUnlock->align = engine::TextAlign::Left;
     r->txtUnlock->wrap = false;

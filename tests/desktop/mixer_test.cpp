@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/desktop/audio/mixer.h"
 #include "engine/io/log.h"
 #include "simulated_device.h"
 
@@ -125,8 +126,8 @@ TEST(Mixer, APausedVoiceFallsSilentAndKeepsItsPlace) {
     device.run(0.4);
     voice->pause();
     const double paused = voice->position();
-    // What was already handed over plays out; the next callback is silent.
-    device.run(k_period);
+    // What was already handed over plays out, then a short fade; after that all is silent.
+    device.run(k_period + engine::Mixer::k_fade_seconds);
     const std::size_t silent_from = device.frames_played();
     device.run(0.3);
     EXPECT_EQ(first_sounding(device, silent_from), device.frames_played());

@@ -117,11 +117,14 @@ TEST(PlaybackClock, PauseFreezesThePositionAndResumeContinuesFromExactlyThere) {
     EXPECT_TRUE(forward);
     EXPECT_NEAR(previous, paused + 0.3, 2 * k_period);
 
-    // The sound picks up at the very frame the clock froze on.
+    // The sound picks up right after the last frame the pause's fade-out played: nothing is heard twice.
     std::size_t first = resumed_at_frame;
     while (first < device.frames_played() && device.played[2 * first + 1] == 0.0f) ++first;
     ASSERT_LT(first, device.frames_played());
-    EXPECT_EQ(ramp_frame(device.left(first)), std::lround(paused * k_rate));
+    long last_before = -1;
+    for (std::size_t i = 0; i < resumed_at_frame; ++i) last_before = std::max(last_before, ramp_frame_at(device, i));
+    EXPECT_GE(last_before, std::lround(paused * k_rate));
+    EXPECT_EQ(ramp_frame_at(device, first), last_before + 1);
 }
 
 TEST(PlaybackClock, TheOutputLatencyHoldsThePositionBehindWhatWasHandedOver) {

@@ -112,6 +112,14 @@ inline std::shared_ptr<engine::AudioClip> ramp_clip(double seconds, int rate = k
 
 inline long ramp_frame(float value) { return std::lround(static_cast<double>(value) / k_ramp_step); }
 
+// The clip frame a ramp clip's device frame came from, at whatever gain it was played (the right channel
+// carries the gain); -1 where it is next to silent.
+inline long ramp_frame_at(const SimulatedDevice& device, std::size_t frame) {
+    const float right = device.played[2 * frame + 1];
+    if (right < 1e-4f) return -1;
+    return std::lround(static_cast<double>(device.left(frame)) * 0.5 / static_cast<double>(right) / k_ramp_step);
+}
+
 inline std::shared_ptr<engine::AudioClip> constant_clip(double seconds, float value, int rate = k_rate,
                                                         int channels = 2) {
     const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));

@@ -101,6 +101,12 @@ protected:
         }
         return list;
     }
+    // The game's own song catalogue instead of the test's (before start()).
+    void shipped_songs() {
+        std::filesystem::copy_file(catalogue::catalogue_path() + "/" + catalogue::k_songs_file,
+                                   m_dir / "catalogue" / catalogue::k_songs_file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     // A ball catalogue of this test (before start()).
     void balls(const nlohmann::json& list) { std::ofstream(m_dir / "catalogue" / catalogue::k_balls_file) << list.dump(); }
     // A stored record (before start()): the keys given, the rest as a new player's.

@@ -16,6 +16,9 @@ class VoiceChannel;
 
 class Mixer {
 public:
+    // How long a pause fades out and a resume fades in.
+    static constexpr double k_fade_seconds = 0.03;
+
     // A voice whose lead falls under `low_lead_frames` asks for the decoder to be woken.
     Mixer(ClockConfig config, std::size_t low_lead_frames);
 
@@ -36,10 +39,15 @@ public:
 
 private:
     void mix_channel(VoiceChannel& channel, float* out, int frame_count, const DeviceTick& tick, Result& result);
+    // Plays on the stretch a command that stops the sound broke off, fading out; true once the fade is over.
+    // `resume_epoch` (0: none) is the epoch that will go on from where the stretch was when the pause came.
+    bool fade_out(VoiceChannel& channel, float* out, int frame_count, const DeviceTick& tick,
+                  std::uint32_t resume_epoch);
     static void sync(VoiceChannel& channel, std::uint32_t epoch);
 
     ClockConfig m_config;
     std::size_t m_low_lead;
+    int m_fade_frames;
     std::int64_t m_frames = 0;
     std::vector<StereoFrame> m_scratch;
 };

@@ -97,7 +97,8 @@ struct MixingAudioOutput::Core {
             c.request.start_seconds = clock.start();
             c.request.loop = loop;
         }
-        c.command.store(encode_command(clock.epoch(), clock.running()), std::memory_order_release);
+        c.command.store(encode_command(clock.epoch(), clock.running(), clock.resumes_pause()),
+                        std::memory_order_release);
         wake_decoder();
     }
 

@@ -2,8 +2,14 @@
 #include "engine/desktop/audio/playback_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
+namespace {
+
+constexpr double k_near_pause = 0.1;
+
+}  // namespace
 
 double heard_frames(const DeviceTick& tick, const ClockConfig& config, double now) {
     const double rate = static_cast<double>(config.device_rate);
@@ -18,6 +24,7 @@ PlaybackClock::PlaybackClock(ClockConfig config, std::uint32_t first_epoch)
 void PlaybackClock::next_epoch(double start) {
     ++m_epoch;
     m_start = start;
+    m_resumes_pause = false;
 }
 
 void PlaybackClock::play() {
@@ -35,6 +42,7 @@ void PlaybackClock::pause_at(double seconds) {
     // The new epoch makes the decoder refill from the frozen point, so resume needs no further command.
     next_epoch(seconds);
     m_running = false;
+    m_resumes_pause = true;
 }
 
 void PlaybackClock::resume() { m_running = true; }
@@ -47,7 +55,11 @@ void PlaybackClock::stop() {
 
 void PlaybackClock::seek(double seconds) {
     seconds = std::max(0.0, seconds);
+    // A paused player may put its clock on the moment it last showed (a frame's width off); from there it
+    // still goes on from the pause.
+    const bool near_pause = m_resumes_pause && !m_running && std::abs(seconds - m_start) < k_near_pause;
     next_epoch(seconds);
+    m_resumes_pause = near_pause;
     if (!m_running) m_seek = seconds;
 }
 

@@ -74,6 +74,9 @@ public:
     std::uint32_t epoch() const { return m_epoch; }
     // Seconds into the clip the current epoch starts from.
     double start() const { return m_start; }
+    // The current epoch goes on from a pause: the sound heard past start() before it fell silent is not
+    // played again.
+    bool resumes_pause() const { return m_resumes_pause; }
 
     // Seconds into the clip heard at `now`.
     double position(const VoiceTimeline& seen, double now) const;
@@ -96,6 +99,7 @@ private:
     double m_start = 0.0;
     double m_seek = 0.0;
     bool m_running = false;
+    bool m_resumes_pause = false;
 };
 
 }  // namespace engine

@@ -48,11 +48,30 @@ struct MixState {
     double clip_position = 0.0;  // seconds into the clip of the next frame to read
     std::uint32_t lap = 0;
     VoiceTimeline timeline;
+    // A pause does not cut the sound: what follows the last frame handed over fades out first. The resumed
+    // epoch starts at the position the clock froze on, so what that tail already played is kept silent
+    // (never heard twice) and the sound fades in where the tail ended.
+    bool sounded = false;  // frames of this epoch were mixed in the latest callback
+    bool fading_out = false;
+    int fade_left = 0;             // frames of the fade-out still to play
+    std::uint32_t tail_epoch = 0;  // the epoch the tail ran ahead of (0: none)
+    double tail_end = 0.0;         // seconds into the clip where the tail ended
 };
 
-// The command word packs the epoch and the playing flag, so the callback never sees one without the other.
-constexpr std::uint64_t encode_command(std::uint32_t epoch, bool playing) {
-    return (static_cast<std::uint64_t>(epoch) << 1) | (playing ? 1U : 0U);
+// The command word packs the epoch, whether it goes on from where a pause broke the previous one off, and
+// the playing flag, so the callback never sees one without the others.
+struct VoiceCommand {
+    std::uint32_t epoch = 0;
+    bool resumes_pause = false;
+    bool playing = false;
+};
+
+constexpr std::uint64_t encode_command(std::uint32_t epoch, bool playing, bool resumes_pause = false) {
+    return (static_cast<std::uint64_t>(epoch) << 2) | (resumes_pause ? 2U : 0U) | (playing ? 1U : 0U);
+}
+
+constexpr VoiceCommand decode_command(std::uint64_t word) {
+    return {static_cast<std::uint32_t>(word >> 2), (word & 2U) != 0, (word & 1U) != 0};
 }
 
 class VoiceChannel {
