@@ -338,12 +338,16 @@ void fill(Book& book, const nlohmann::json& progress, engine::Prefs* store) {
 }  // namespace
 
 Book load(engine::Prefs& store) {
-    Book book;
     std::error_code ec;
     if (std::filesystem::is_directory(folder(), ec)) {
         if (ListLock lock(folder(), false); lock.held()) remove_leftovers(folder());
     }
-    book.entries = read_list(folder());
+    return load(store, read_list(folder()));
+}
+
+Book load(engine::Prefs& store, std::vector<Entry> entries) {
+    Book book;
+    book.entries = std::move(entries);
     const nlohmann::json progress = stored_progress(store);
     fill(book, progress, &store);
     return book;

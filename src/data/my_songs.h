@@ -124,6 +124,8 @@ struct Book {
 // Reads the list from the songs folder and the progress from `store`; progress of songs no longer listed
 // stays in the store untouched. Leftovers of an import killed midway are removed when no import runs.
 Book load(engine::Prefs& store);
+// The same with the list already read (`entries`, as read_list gives it).
+Book load(engine::Prefs& store, std::vector<Entry> entries);
 // Takes in the songs listed since `book` was loaded (imported while the game runs), with fresh progress.
 void add_new(Book& book);
 // Writes the progress of every listed song into `store` (merged with what is there for other songs).
