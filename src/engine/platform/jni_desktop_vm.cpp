@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -115,6 +116,7 @@ constexpr const char* k_lean_options[] = {
 };
 
 std::mutex g_start_mutex;
+std::atomic<bool> g_settled{false};
 
 }  // namespace
 
@@ -134,6 +136,10 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     static DesktopJava java;
     static std::string failure;
     std::lock_guard lock(g_start_mutex);
+    // Every way out of here leaves a started VM or a reason.
+    struct Settle {
+        ~Settle() { g_settled = true; }
+    } settle;
     if (java.vm) return &java;
     if (!failure.empty()) {
         if (error) *error = failure;
@@ -201,6 +207,8 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     java.vm = vm;
     return &java;
 }
+
+bool desktop_java_settled() { return g_settled; }
 
 std::filesystem::path find_java_class_path() {
     std::error_code ec;
