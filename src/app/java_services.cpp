@@ -201,8 +201,10 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
     impl->fallback = fallback;
     impl->choice = options.java;
     // --java jni ends the run when the VM is not there: that is known before the first frame. Otherwise the
-    // first frames do not wait for the VM.
-    if (options.java == JavaChoice::Auto && !impl->class_path.empty() && !engine::desktop_java_settled()) {
+    // first frames do not wait for the VM, unless our Java side or libjvm is missing: then the run goes on with
+    // the other library at once.
+    if (options.java == JavaChoice::Auto && !impl->class_path.empty() && engine::libjvm_found() &&
+        !engine::desktop_java_settled()) {
         engine::start_desktop_java_in_background(impl->class_path, impl->behaviour.package_name);
         impl->connecting = true;
         engine::hold_java_bridge();
