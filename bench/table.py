@@ -27,7 +27,7 @@ ROWS = [
     ("beat-map parsing, 1 M beats", "beat_map_parse", "BM_ParseBeatMap/1000000:beats_per_second", "M beats/s",
      ">= 5", lambda v: v >= 5, 1e-6),
     # The generated song's beats are 1 ms apart, not a song a player would open.
-    ("open a 1 M-beat song until its track is ready (beats 1 ms apart)", "million_beats",
+    ("open a 1 M-beat song (beats 0.4-0.6 s apart, 5.8 days) to its first hop", "million_beats",
      "BM_OpenAMillionBeatSong/iterations:3/real_time:real_time", "ms", "< 1000", lambda v: v < 1000, 1),
     ("peak memory with a 1 M-beat song open", "million_beats",
      "BM_OpenAMillionBeatSong/iterations:3/real_time:peak_rss_mb", "MB", "<= 256", lambda v: v <= 256, 1),

@@ -95,6 +95,23 @@ struct JavaServices::Impl {
     std::optional<engine::JniJavaBridge::StaticCall> settle;
 #endif
 
+    // Started without waiting for the VM: the first frames go on while it starts, and the frame-start hook
+    // connects to it (headless at the second frame, waiting for it there, so a run does not depend on the
+    // machine's speed; in the window at the first frame after it is up). Work for the library waits meanwhile.
+    bool connecting = false;
+    int frames = 0;
+    std::string class_path;
+    std::string fallback;
+    JavaChoice choice = JavaChoice::Auto;
+
+    // Opens our classes in the started VM, configures the library for this run and installs its bridge;
+    // the reason in `why` when the VM is not there or does not answer.
+    bool connect(std::string* why);
+    // The bridge is there: ads show in `world`'s cards and the library keeps time with the frames.
+    void show_ads();
+    // The hook's part before the VM is up; true once the library is connected.
+    bool connected_at_frame_start();
+
     // Start-up reports wait for a frame; headless, the frame then waits for every answer, as the simulated
     // library's frames do, so a run does not depend on the machine's speed.
     void every_frame() {
@@ -109,6 +126,67 @@ struct JavaServices::Impl {
     }
 };
 
+#if TUMBLEROO_HAS_JNI
+bool JavaServices::Impl::connect(std::string* why) {
+    const engine::SimulatedServicesConfig& b = behaviour;
+    const engine::DesktopJava* java = engine::start_desktop_java(class_path, b.package_name, why);
+    if (!java) {
+        *why = "no Java VM (" + *why + ")";
+        return false;
+    }
+    try {
+        bridge = std::make_unique<engine::JniJavaBridge>(java->vm, java->activity);
+        engine::JniJavaBridge& jni = *bridge;
+        ads = jni.find_class(SDK::Android::Utils::AdsClassName());
+        rewarded = jni.find_class(SDK::Android::Utils::RewardedActivityClassName());
+        library_thread = jni.find_class(k_library_thread);
+        // A fresh library with this run's behaviour (the VM, and so its state, lives as long as the process).
+        jni.call_static(ads, "reset");
+        jni.call_static(ads, "configure", {b.ads_enabled, millis(b.load_seconds)});
+        jni.call_static(ads, "configureAnswers", {b.answers_loads});
+        jni.call_static(jni.find_class(SDK::Android::Utils::SDKNewClassName()), "configure",
+                        {millis(b.init_seconds), b.answers_init});
+        engine::JavaValue more_apps;
+        if (b.more_apps) more_apps = b.more_apps->empty() ? engine::default_more_apps(engine::assets_root()) : *b.more_apps;
+        jni.call_static(ads, "configureTexts", {more_apps, b.rating_text});
+        jni.call_static(jni.find_class(b.plugin_class), "configure", {b.schedule_file.string()});
+        frame_started = jni.bind_static(library_thread, "frameStarted");
+        if (instant) settle = jni.bind_static(library_thread, "settle");
+    } catch (const engine::JavaError& e) {
+        bridge.reset();
+        *why = std::string("our services library does not answer (") + e.what() + ")";
+        return false;
+    }
+    previous = &engine::java_bridge();
+    engine::set_java_bridge(bridge.get());
+    engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", java->version, class_path));
+    return true;
+}
+
+bool JavaServices::Impl::connected_at_frame_start() {
+    if (!connecting) return bridge != nullptr;
+    ++frames;
+    if (instant ? frames < 2 : !engine::desktop_java_settled()) return false;
+    connecting = false;
+    std::string why;
+    const bool ok = connect(&why);
+    if (!ok) fall_back(why, fallback.c_str(), choice);
+    if (ok && world) show_ads();
+    // The splash's start of the services, handed over meanwhile, runs now on whichever bridge is installed.
+    engine::release_java_bridge();
+    return ok;
+}
+
+void JavaServices::Impl::show_ads() {
+    try {
+        bridge->call_static(ads, "setDisplay", {requests});
+        bridge->call_static(library_thread, "setFramed", {true});
+    } catch (const engine::JavaError& e) {
+        engine::log::error(std::string("Java: ads cannot be shown: ") + e.what());
+    }
+}
+#endif
+
 std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[maybe_unused]] const GameApp& app,
                                                  const char* fallback, [[maybe_unused]] bool instant) {
     if (options.java == JavaChoice::Simulated) {
@@ -119,40 +197,24 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
     auto impl = std::make_unique<Impl>();
     impl->behaviour = app.simulated_services_config(instant);
     impl->instant = instant;
-    const engine::SimulatedServicesConfig& b = impl->behaviour;
-    std::filesystem::path class_path = engine::find_java_class_path();
-    std::string error;
-    const engine::DesktopJava* java = engine::start_desktop_java(class_path.string(), b.package_name, &error);
-    if (!java) {
-        fall_back("no Java VM (" + error + ")", fallback, options.java);
+    impl->class_path = engine::find_java_class_path().string();
+    impl->fallback = fallback;
+    impl->choice = options.java;
+    // --java jni ends the run when the VM is not there: that is known before the first frame. Otherwise the
+    // first frames do not wait for the VM, unless our Java side or libjvm is missing: then the run goes on with
+    // the other library at once.
+    if (options.java == JavaChoice::Auto && !impl->class_path.empty() && engine::libjvm_found() &&
+        !engine::desktop_java_settled()) {
+        engine::start_desktop_java_in_background(impl->class_path, impl->behaviour.package_name);
+        impl->connecting = true;
+        engine::hold_java_bridge();
+        return std::unique_ptr<JavaServices>(new JavaServices(std::move(impl)));
+    }
+    std::string why;
+    if (!impl->connect(&why)) {
+        fall_back(why, fallback, options.java);
         return nullptr;
     }
-    try {
-        impl->bridge = std::make_unique<engine::JniJavaBridge>(java->vm, java->activity);
-        engine::JniJavaBridge& bridge = *impl->bridge;
-        impl->ads = bridge.find_class(SDK::Android::Utils::AdsClassName());
-        impl->rewarded = bridge.find_class(SDK::Android::Utils::RewardedActivityClassName());
-        impl->library_thread = bridge.find_class(k_library_thread);
-        // A fresh library with this run's behaviour (the VM, and so its state, lives as long as the process).
-        bridge.call_static(impl->ads, "reset");
-        bridge.call_static(impl->ads, "configure", {b.ads_enabled, millis(b.load_seconds)});
-        bridge.call_static(impl->ads, "configureAnswers", {b.answers_loads});
-        bridge.call_static(bridge.find_class(SDK::Android::Utils::SDKNewClassName()), "configure",
-                           {millis(b.init_seconds), b.answers_init});
-        engine::JavaValue more_apps;
-        if (b.more_apps) more_apps = b.more_apps->empty() ? engine::default_more_apps(engine::assets_root()) : *b.more_apps;
-        bridge.call_static(impl->ads, "configureTexts", {more_apps, b.rating_text});
-        bridge.call_static(bridge.find_class(b.plugin_class), "configure", {b.schedule_file.string()});
-        impl->frame_started = bridge.bind_static(impl->library_thread, "frameStarted");
-        if (instant) impl->settle = bridge.bind_static(impl->library_thread, "settle");
-    } catch (const engine::JavaError& e) {
-        fall_back(std::string("our services library does not answer (") + e.what() + ")", fallback, options.java);
-        return nullptr;
-    }
-    impl->previous = &engine::java_bridge();
-    engine::set_java_bridge(impl->bridge.get());
-    engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", java->version,
-                                  class_path.string()));
     return std::unique_ptr<JavaServices>(new JavaServices(std::move(impl)));
 #else
     fall_back("this build has no JNI bridge (no JDK when it was configured)", fallback, options.java);
@@ -174,28 +236,32 @@ JavaServices::JavaServices(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
 JavaServices::~JavaServices() {
     // The controls hold clients of this bridge: they must not outlive it.
     ConstantSdk::reset();
+#if TUMBLEROO_HAS_JNI
+    // Work still waiting for the library goes with it.
+    if (m_impl->connecting) engine::drop_java_bridge_work();
+    engine::JniJavaBridge* jni = m_impl->bridge.get();
     try {
         // The library must not ask a display that is going for more cards, nor wait for its frames.
-        if (m_impl->requests) {
-            bridge().call_static(m_impl->ads, "setDisplay", {nullptr});
-            bridge().call_static(m_impl->library_thread, "setFramed", {false});
+        if (m_impl->requests && jni) {
+            jni->call_static(m_impl->ads, "setDisplay", {nullptr});
+            jni->call_static(m_impl->library_thread, "setFramed", {false});
         }
     } catch (const engine::JavaError& e) {
         engine::log::warning(std::string("Java: ") + e.what());
     }
+#endif
     if (m_impl->hook) m_impl->world->remove_frame_start_hook(m_impl->hook);
     m_impl->cards.reset();
-    if (&engine::java_bridge() == &bridge()) {
-        engine::set_java_bridge(m_impl->previous == &bridge() ? nullptr : m_impl->previous);
-    }
+#if TUMBLEROO_HAS_JNI
+    if (jni && &engine::java_bridge() == jni) engine::set_java_bridge(m_impl->previous == jni ? nullptr : m_impl->previous);
+#endif
 }
 
 engine::JavaBridge& JavaServices::bridge() {
 #if TUMBLEROO_HAS_JNI
-    return *m_impl->bridge;
-#else
-    return engine::java_bridge();
+    if (m_impl->bridge) return *m_impl->bridge;
 #endif
+    return engine::java_bridge();
 }
 
 void JavaServices::show_ads_in(engine::World& world) {
@@ -212,6 +278,9 @@ void JavaServices::show_ads_in(engine::World& world) {
                 return engine::JavaValue();
             }
         };
+#if TUMBLEROO_HAS_JNI
+        if (!impl.connected_at_frame_start()) return;
+#endif
         impl.every_frame();
         for (const CardRequest& request : impl.requests->take()) {
             auto closed = [&impl, tell, placement = request.placement] { tell(impl.ads, "onAdClosed", {placement}); };
@@ -229,12 +298,9 @@ void JavaServices::show_ads_in(engine::World& world) {
             }
         }
     });
-    try {
-        bridge().call_static(impl.ads, "setDisplay", {impl.requests});
-        bridge().call_static(impl.library_thread, "setFramed", {true});
-    } catch (const engine::JavaError& e) {
-        engine::log::error(std::string("Java: ads cannot be shown: ") + e.what());
-    }
+#if TUMBLEROO_HAS_JNI
+    if (impl.bridge) impl.show_ads();
+#endif
 }
 
 engine::AdCards* JavaServices::cards() { return m_impl->cards.get(); }

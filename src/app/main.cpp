@@ -212,7 +212,9 @@ int main(int argc, char** argv) {
         }
     }
     if (options->autoplay && !options->data_dir && !use_fresh_data_dir(*options)) return k_exit_failed;
-    JavaServices::start_early(*options);
+    // Headless the VM starts at once. A window opens first: libjvm loading beside the GL libraries slowed the
+    // first frame by 130-170 ms; the services start (after the window and the sound card) begins the VM then.
+    if (options->headless || !no_window.empty()) JavaServices::start_early(*options);
 #if TUMBLEROO_HAS_DESKTOP
     if (!options->headless && no_window.empty()) {
         if (auto code = run_window(*options)) return *code;

@@ -1,8 +1,8 @@
 // Base of the play-screen components that exist once: Singleton<T>::Instance() finds or creates the one T,
-// Singleton<T>::Find() only finds it.
+// Singleton<T>::Find() only finds it. Main thread only, like the world they search (reports of other threads are
+// handed to the main loop first), so the cached answer is read without a lock.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -39,7 +39,6 @@ public:
                                  "' already destroyed. Returning null.");
             return nullptr;
         }
-        std::lock_guard lock(s.m_Lock);
         if (!s.m_Instance) {
             engine::World& world = engine::World::current();
             s.m_Instance = engine::Handle<T>(world.template find_active_component<T>());
@@ -58,7 +57,6 @@ public:
     static T* Find() {
         State& s = state();
         if (s.m_ShuttingDown) return nullptr;
-        std::lock_guard lock(s.m_Lock);
         if (!s.m_Instance) s.m_Instance = engine::Handle<T>(engine::World::current().template find_active_component<T>());
         return s.m_Instance.get();
     }
@@ -70,7 +68,6 @@ private:
     // Static per T, and belonging to one app run: a new world (a new test) starts afresh.
     struct State {
         bool m_ShuttingDown = false;
-        std::mutex m_Lock;
         engine::Handle<T> m_Instance;
         unsigned long long m_world = 0;
     };

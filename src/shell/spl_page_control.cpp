@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/io/log.h"
+#include "engine/platform/java_bridge.h"
 #include "engine/platform/rewarded_ads.h"
 #include "engine/ui/button.h"
 #include "sdk/api/interstitial_ad_control.h"
@@ -31,6 +32,14 @@ constexpr int k_menu_build_index = 1;
 void splPageControl::on_create() {
     if (popupNetwork) popupNetwork->set_active(false);
     start_routine(CheckNetWorkError1(), "CheckNetWorkError1");
+    // The services library may still be starting: the splash shows meanwhile and the start waits for it.
+    engine::Handle<splPageControl> self(this);
+    engine::when_java_bridge_ready([self] {
+        if (splPageControl* splash = self.get()) splash->start_services();
+    });
+}
+
+void splPageControl::start_services() {
     ConstantSdk::sdkControl = std::make_shared<SDKControl>();
     ConstantSdk::sdkControl->initializeFacbookAds();
     const SDK::ServiceIds& ids = SDK::settings().ids;
@@ -50,9 +59,16 @@ void splPageControl::on_create() {
         stop_routine("CheckNetWorkError1");
         load_next_scene();
     }
+    m_services_started = true;
+    if (m_started) start_networks();
 }
 
 void splPageControl::on_start() {
+    m_started = true;
+    if (m_services_started) start_networks();
+}
+
+void splPageControl::start_networks() {
     engine::rewarded_ads().initialise(SDK::settings().ids.rewarded_game_id, false);
     InitPush();
 }

@@ -55,7 +55,13 @@ public:
 private:
     engine::Routine watchdog();
     void load_next_scene();
+    // The services library's start, once its bridge is there; then, from the first frame on, the rewarded
+    // videos' network and the notifications.
+    void start_services();
+    void start_networks();
 
     std::shared_ptr<MainLoopInbox> m_inbox = MainLoopInbox::make();
     bool m_menu_requested = false;
+    bool m_services_started = false;
+    bool m_started = false;
 };

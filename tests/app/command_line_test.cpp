@@ -239,6 +239,34 @@ TEST(CommandLine, VersionAndHelpSayWhatTheProgramTakesAndHowItEnds) {
 }
 
 // The real program: a final save that fails is one error line and a non-zero exit.
+#if TUMBLEROO_HAS_JNI
+// The first frames do not wait for the Java VM: the splash shows while it starts and hands its start of the
+// services over. Headless the library is joined at the second frame, so the run is the simulated library's
+// run with the way past the splash one frame longer, on any machine.
+TEST(CommandLine, TheDefaultRunJoinsTheJavaVmAtItsSecondFrameAndPlaysTheSimulatedLibrarysRun) {
+    auto play = [](const std::string& java) {
+        test_files::ScratchDir dir;
+        std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", dir.path().string()};
+        if (!java.empty()) args.insert(args.end(), {"--java", java});
+        Ran r = run_game(args, dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
+        if (summary.is_discarded()) return std::pair{summary, r.err_lines};
+        for (const char* machine : {"wall_ms", "first_frame_ms", "peak_rss_mb"}) summary.erase(machine);
+        return std::pair{summary, r.err_lines};
+    };
+    auto [on_java, java_lines] = play("");
+    auto [simulated, simulated_lines] = play("simulated");
+    ASSERT_TRUE(on_java.is_object()) << "no summary line";
+    ASSERT_TRUE(simulated.is_object()) << "no summary line";
+    ASSERT_FALSE(java_lines.empty());
+    EXPECT_EQ(java_lines[0].rfind("Java: the services run in the Java VM", 0), 0u) << java_lines[0];
+    EXPECT_EQ(on_java["frames"].get<int>(), simulated["frames"].get<int>() + 1);
+    for (auto* summary : {&on_java, &simulated}) summary->erase("frames"), summary->erase("sim_seconds");
+    EXPECT_EQ(on_java, simulated);
+}
+#endif
+
 TEST(CommandLine, AFailedFinalSaveExitsNonZeroAfterOneErrorLine) {
     test_files::ScratchDir dir;
     std::filesystem::create_directory(dir / "prefs.json.tmp");  // the save's temporary file cannot be made

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/io/log.h"
+#include "engine/platform/java_bridge.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -44,6 +45,26 @@ TEST_F(SplashTest, TheFirstFrameStartsTheRewardedNetworkAndPlansTheNotifications
     EXPECT_EQ(hb().rewarded_ads().game_id(), SDK::settings().ids.rewarded_game_id);
     EXPECT_FALSE(hb().rewarded_ads().test_mode());
     EXPECT_EQ(count_calls(SDK::settings().ids.notification_plugin_class, "startSpecial"), 9) << "a launch at 07:00";
+}
+
+TEST_F(SplashTest, WhileTheServicesLibraryStartsTheSplashShowsAndItsStartWaitsThenGoesOutInOrder) {
+    engine::hold_java_bridge();
+    start_splash();
+    hb().step(3);
+    EXPECT_TRUE(bridge.calls().empty()) << "a call went out before the library's bridge was there";
+    EXPECT_FALSE(hb().rewarded_ads().initialised());
+    EXPECT_EQ(ConstantSdk::sdkControl, nullptr);
+
+    engine::release_java_bridge();
+    std::vector<std::string> methods;
+    for (const auto& c : bridge.calls())
+        if (c.is_static) methods.push_back(c.method);
+    ASSERT_GE(methods.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 3),
+              (std::vector<std::string>{"initializeF", "setDefaultAds", "init"}));
+    EXPECT_TRUE(hb().rewarded_ads().initialised()) << "the first frame has passed: the networks start with it";
+    EXPECT_EQ(count_calls(SDK::settings().ids.notification_plugin_class, "startSpecial"), 9);
+    EXPECT_NE(ConstantSdk::sdkControl, nullptr);
 }
 
 // One launch: when the library reports what, when the player presses the popup's button, and what they see.

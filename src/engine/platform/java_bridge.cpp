@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <ostream>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -82,6 +83,41 @@ JavaBridge& no_bridge() {
 }
 
 }  // namespace
+
+namespace {
+struct BridgeStart {
+    bool held = false;
+    std::vector<std::function<void()>> waiting;
+};
+BridgeStart& bridge_start() {
+    static BridgeStart start;
+    return start;
+}
+}  // namespace
+
+void when_java_bridge_ready(std::function<void()> work) {
+    if (bridge_start().held)
+        bridge_start().waiting.push_back(std::move(work));
+    else
+        work();
+}
+
+void hold_java_bridge() { bridge_start().held = true; }
+
+void release_java_bridge() {
+    BridgeStart& start = bridge_start();
+    start.held = false;
+    // Work run here may hand over more: the bridge is there now, so that runs at once.
+    std::vector<std::function<void()>> waiting = std::exchange(start.waiting, {});
+    for (auto& work : waiting) work();
+}
+
+void drop_java_bridge_work() {
+    bridge_start().held = false;
+    bridge_start().waiting.clear();
+}
+
+bool java_bridge_held() { return bridge_start().held; }
 
 ServiceSlot<JavaBridge>& java_bridge_slot() {
     static ServiceSlot<JavaBridge> slot(no_bridge);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -136,5 +137,19 @@ inline JavaBridge& java_bridge() { return java_bridge_slot().get(); }
 inline void set_java_bridge(JavaBridge* bridge) { java_bridge_slot().set(bridge); }
 // Sets a bridge for one scope (a test) and puts the previous one back.
 using ScopedJavaBridge = ScopedService<JavaBridge, java_bridge_slot>;
+
+// The run's bridge may still be starting (the Java VM starts on a thread of its own, and the first frames do
+// not wait for it): work that talks to the services library is handed over here and runs once the bridge is
+// installed, in the order it was handed over. Main thread only.
+// Runs `work` now, unless a bridge is starting: then when it is ready.
+void when_java_bridge_ready(std::function<void()> work);
+// A bridge is starting: work waits from now on.
+void hold_java_bridge();
+// The bridge is installed (or the start gave up on it): the waiting work runs now, in order.
+void release_java_bridge();
+// The start gave up before the bridge came (its owner goes): the waiting work is dropped, later work runs at once.
+void drop_java_bridge_work();
+// Whether work is waiting for a bridge.
+bool java_bridge_held();
 
 }  // namespace engine

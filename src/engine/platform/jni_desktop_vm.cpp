@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -81,13 +82,18 @@ using CreateJavaVm = jint (*)(JavaVM**, void**, void*);
 // The JDK's libjvm, loaded when a VM is first wanted (not linked: the game starts without a JDK, and runs
 // that never start the VM skip loading it): under $JAVA_HOME, else the one this build was made against,
 // else Debian's default JDK.
-CreateJavaVm load_libjvm(std::string* error) {
+std::vector<std::string> libjvm_candidates() {
     std::vector<std::string> candidates;
     if (const char* home = std::getenv("JAVA_HOME"); home && *home) candidates.push_back(std::string(home) + "/lib/server/libjvm.so");
 #ifdef TUMBLEROO_BUILD_LIBJVM
     candidates.emplace_back(TUMBLEROO_BUILD_LIBJVM);
 #endif
     candidates.emplace_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
+    return candidates;
+}
+
+CreateJavaVm load_libjvm(std::string* error) {
+    const std::vector<std::string> candidates = libjvm_candidates();
     std::string tried;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const std::string& path = candidates[i];
@@ -115,6 +121,7 @@ constexpr const char* k_lean_options[] = {
 };
 
 std::mutex g_start_mutex;
+std::atomic<bool> g_settled{false};
 
 }  // namespace
 
@@ -134,6 +141,10 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     static DesktopJava java;
     static std::string failure;
     std::lock_guard lock(g_start_mutex);
+    // Every way out of here leaves a started VM or a reason.
+    struct Settle {
+        ~Settle() { g_settled = true; }
+    } settle;
     if (java.vm) return &java;
     if (!failure.empty()) {
         if (error) *error = failure;
@@ -200,6 +211,15 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     java.activity = activity;
     java.vm = vm;
     return &java;
+}
+
+bool desktop_java_settled() { return g_settled; }
+
+bool libjvm_found() {
+    std::error_code ec;
+    for (const std::string& path : libjvm_candidates())
+        if (std::filesystem::exists(path, ec)) return true;
+    return false;
 }
 
 std::filesystem::path find_java_class_path() {

@@ -27,6 +27,10 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
 // for it and answers with its result. The VM takes a fifth of a second or more to start: begun first thing, it
 // starts while the window opens and the record loads.
 void start_desktop_java_in_background(const std::string& class_path, const std::string& package_name);
+// Whether the process's VM has started or failed to (start_desktop_java then answers at once).
+bool desktop_java_settled();
+// Whether a libjvm is there to load (a look at the files; nothing is loaded).
+bool libjvm_found();
 
 // Where our Java side is: tumbleroo-java.jar next to the executable or under ../share/tumbleroo, else the
 // one this build made. Empty when none exists.

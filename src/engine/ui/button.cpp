@@ -2,7 +2,9 @@
 #include "engine/ui/button.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_events.h"
 
 namespace engine {
 
@@ -20,6 +22,16 @@ Color Button::tint() const {
 Image* Button::graphic() const {
     if (target_graphic) return target_graphic;
     return object() ? object()->get_component<Image>() : nullptr;
+}
+
+// A pointer over no button that listens costs no hit test: UiEvents looks only while one is shown.
+void Button::on_start() {
+    m_started_once = true;
+    world().ui_events().watch_hover(*this);
+}
+
+void Button::on_enable() {
+    if (m_started_once) world().ui_events().watch_hover(*this);
 }
 
 void Button::remap(const RefMap& map) {

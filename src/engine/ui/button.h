@@ -15,7 +15,8 @@ class Button : public ComponentOf<Button> {
 public:
     bool interactable = true;
     Callbacks on_click;  // the scene binds handlers: on_click.add(row, &thanhSong::clickPlay)
-    // The pointer came over the button's box / left it (a mouse, or a finger while it is down).
+    // The pointer came over the button's box / left it (a mouse, or a finger while it is down). Bound before
+    // the button's first frame (or before it is shown again): only then does the pointer's box get looked for.
     Callbacks on_pointer_enter;
     Callbacks on_pointer_exit;
 
@@ -35,12 +36,15 @@ public:
     // target_graphic, or the Image on the button's own object.
     Image* graphic() const;
 
+    void on_start() override;
+    void on_enable() override;
     void on_disable() override { m_pressed = false; }
     void remap(const RefMap& map) override;
 
 private:
     friend class UiEvents;
     bool m_pressed = false;
+    bool m_started_once = false;
 };
 
 }  // namespace engine

@@ -68,9 +68,19 @@ void UiEvents::wheel() {
     list->scroll_by(-notches * list->wheel_step);
 }
 
+void UiEvents::watch_hover(Button& button) {
+    if (button.on_pointer_enter.empty() && button.on_pointer_exit.empty()) return;
+    for (const Handle<Button>& h : m_hover_listeners)
+        if (h.get() == &button) return;
+    m_hover_listeners.emplace_back(&button);
+}
+
 void UiEvents::hover() {
-    const glm::vec2 p = m_world.input.pointer_position();
     Button* was = m_hovered.get();
+    std::erase_if(m_hover_listeners, [](const Handle<Button>& h) { return !h.get() || !h.get()->is_active_and_enabled(); });
+    // A hit test walks the whole UI: not for every moving finger of play, only while a button listens.
+    if (m_hover_listeners.empty() && !was) return;
+    const glm::vec2 p = m_world.input.pointer_position();
     if (p == m_hover_at && (!was || was->is_active_and_enabled())) return;
     m_hover_at = p;
     Button* now = hit_test(p).button;

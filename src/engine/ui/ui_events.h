@@ -1,6 +1,8 @@
 // Turns this frame's touches into presses and clicks of the UI's buttons, and drags into list scrolls.
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/frame_system.h"
@@ -38,6 +40,10 @@ public:
     // The same for an object's UiRect; the screen centre (with a warning) when it has none.
     static glm::vec2 screen_center_of(const SceneObject& object);
 
+    // `button`, shown, listens for the pointer entering or leaving it (Button does this when it starts and when it
+    // is shown again); the pointer's button is looked for only while such a button is shown.
+    void watch_hover(Button& button);
+
     float drag_threshold = 10.0f;  // screen pixels at 160 dpi; scaled with the screen's dpi
 
 private:
@@ -66,6 +72,7 @@ private:
     Handle<ScrollList> m_list;
     // The button under the pointer, for its enter / exit handlers; looked for when the pointer moves.
     Handle<Button> m_hovered;
+    std::vector<Handle<Button>> m_hover_listeners;  // shown when listed; the hidden and gone leave at hover()
     glm::vec2 m_hover_at{-1.0f};
 };
 

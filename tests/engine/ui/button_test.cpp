@@ -134,6 +134,36 @@ TEST_F(UiTaps, PressAndReleaseOverAShownInteractableButtonClicksOnce) {
     }
 }
 
+// Enter and leave are looked for only while a button that listens is shown: one hidden and shown again still
+// hears them, and one hidden under the finger hears it leave.
+TEST_F(UiTaps, AListeningButtonHearsTheFingerEnterAndLeaveEvenAfterBeingHiddenAndShownAgain) {
+    std::vector<std::string> heard;
+    auto* label = button(canvas_obj, "Privacy", {270, 200});
+    label->on_pointer_enter.add([&] { heard.push_back("enter"); });
+    label->on_pointer_exit.add([&] { heard.push_back("exit"); });
+    button(canvas_obj, "Deaf", {270, 500});
+    const glm::vec2 on = {270, 200}, off = {270, 800}, on_deaf = {270, 500};
+
+    hb.finger_down(off);
+    hb.step();
+    for (glm::vec2 at : {on, on_deaf, on}) {
+        hb.finger_move(at);
+        hb.step();
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter", "exit", "enter"}));
+
+    label->object()->set_active(false);  // hidden under the finger
+    hb.step();
+    label->object()->set_active(true);
+    hb.finger_move(off);
+    hb.step();
+    hb.finger_move(on);
+    hb.step();
+    hb.finger_move(off);
+    hb.step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter", "exit", "enter", "exit", "enter", "exit"}));
+}
+
 TEST_F(UiTaps, TheTopmostElementTakesTheTapAndAPanelOverAButtonBlocksIt) {
     auto* back = button(canvas_obj, "btn_back", {270, 480});
     auto* front = element(canvas_obj, "btn_front", {270, 480}, {60, 30})->object()->add_component<engine::Button>();
