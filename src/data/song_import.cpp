@@ -1,4 +1,4 @@
-// The import of an MP3: read, refuse what cannot be played, make the beat map, write the files, list it.
+// The import of a song file: read (other formats made into an MP3), refuse what cannot be played, make the beat map, write the files, list it.
 #include "data/song_import.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "beatmap/audio_decode.h"
+#include "beatmap/audio_transcode.h"
 #include "beatmap/beat_map_maker.h"
 #include "data/my_songs.h"
 #include "engine/io/json.h"
@@ -160,6 +161,16 @@ bool read_bytes(const std::filesystem::path& file, std::uintmax_t size, std::str
     return true;
 }
 
+// True when the file begins like an MP3 (an ID3 tag or a frame header); other files go to the converter.
+bool starts_like_mp3(const std::filesystem::path& file) {
+    std::uint8_t head[10] = {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // the MP3 path says why it cannot be read
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n <= 0 || beatmap::looks_like_mp3(std::span(head, static_cast<std::size_t>(n)));
+}
+
 }  // namespace
 
 Result import_file(const Request& request, const std::filesystem::path& songs_folder,
@@ -171,20 +182,35 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
                                    problem));
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(request.file, ec);
-    if (ec || size > k_max_bytes)
-        return refused(fmt::format("Cannot import \"{}\": {}.", shown,
-                                   ec ? ec.message()
-                                      : fmt::format("the file is larger than {} MB", k_max_bytes / (1024 * 1024))));
+    if (ec) return refused(fmt::format("Cannot import \"{}\": {}.", shown, ec.message()));
+    const auto too_long = [&](double seconds) {
+        return refused(fmt::format("Cannot import \"{}\": the song is {:.0f} minutes long, and songs of up to {:.0f} "
+                                   "minutes can be imported.",
+                                   shown, seconds / 60.0, beatmap::k_max_song_seconds / 60.0));
+    };
     std::string bytes, reason;
-    if (!read_bytes(request.file, size, bytes, reason))
+    // Other formats are streamed into one MP3, the form the game plays: their size is bounded by their length.
+    std::string source_title, source_artist;
+    const bool mp3 = starts_like_mp3(request.file);
+    if (!mp3) {
+        beatmap::TranscodedSong song = beatmap::transcode_to_mp3(
+            request.file, [&](double share) { if (progress) progress(share * 0.5); });
+        if (song.too_long) return too_long(song.seconds);
+        if (!song.ok()) return refused(fmt::format("Cannot import \"{}\": {}.", shown, song.error));
+        bytes = std::move(song.mp3);
+        source_title = std::move(song.title);
+        source_artist = std::move(song.artist);
+    } else if (size > k_max_bytes) {
+        return refused(fmt::format("Cannot import \"{}\": the file is larger than {} MB.", shown,
+                                   k_max_bytes / (1024 * 1024)));
+    } else if (!read_bytes(request.file, size, bytes, reason)) {
         return refused(fmt::format("Cannot import \"{}\": the file cannot be read ({}).", shown, reason));
+    }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     // The length from the frame headers, before a single sample is decoded: memory is bounded by the limit.
     if (const double seconds = beatmap::mp3_seconds(std::span(data, bytes.size()));
         seconds > beatmap::k_max_song_seconds)
-        return refused(fmt::format("Cannot import \"{}\": the song is {:.0f} minutes long, and songs of up to {:.0f} "
-                                   "minutes can be imported.",
-                                   shown, seconds / 60.0, beatmap::k_max_song_seconds / 60.0));
+        return too_long(seconds);
 
     const std::string hash = audio_hash(bytes);
     // From reading the list to writing it, this import alone works in the songs folder (in any process).
@@ -213,7 +239,10 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
         return r;
     }
 
-    const beatmap::MadeBeatMap made = beatmap::make_beat_map(std::span(data, bytes.size()), progress);
+    const auto map_progress = [&](double share) {
+        if (progress) progress(mp3 ? share : 0.5 + 0.5 * share);
+    };
+    const beatmap::MadeBeatMap made = beatmap::make_beat_map(std::span(data, bytes.size()), map_progress);
     if (!made.ok()) return refused(fmt::format("Cannot import \"{}\": {}", shown, made.message));
 
     my_songs::Entry entry;
@@ -221,11 +250,12 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
     entry.Nameid = "my_" + hash;
     entry.song = repair ? list.entries[*repair].song : list.next_song;
     // The first of the given title, the tag and the file name that has something left once cleaned.
-    for (const std::string& title : {request.title.value_or(""), made.title, request.file.stem().string()})
+    for (const std::string& title : {request.title.value_or(""), made.title, source_title, request.file.stem().string()})
         if (entry.title.empty()) entry.title = my_songs::clean_label(title);
     if (entry.title.empty()) entry.title = fmt::format("Song {}", entry.song);
     entry.artist = my_songs::clean_label(request.artist.value_or(""));
     if (entry.artist.empty()) entry.artist = my_songs::clean_label(made.artist);
+    if (entry.artist.empty()) entry.artist = my_songs::clean_label(source_artist);
     entry.seconds = made.seconds;
     entry.tempo_bpm = made.tempo_bpm;
     entry.beats = static_cast<int>(made.hops.size());
