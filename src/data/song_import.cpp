@@ -286,12 +286,72 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
         engine::log::warning(fmt::format("My songs: the list as it was is kept as {}", kept.string()));
     }
     // The list last: until it names the song, the files are strays that the next import removes or replaces.
-    if (!my_songs::write_list(songs_folder, list.entries, error))
+    if (!my_songs::write_list(songs_folder, list.entries, error, list.removed))
         return refused(fmt::format("Cannot import \"{}\": {}.", shown, error));
     staging.keep();
     Result r = describe(entry, Outcome::Imported);
     r.message = fmt::format("Imported \"{}\" as song {}: {} hops at {:.0f} bpm.", entry.title, r.song, r.beats,
                             r.tempo_bpm);
+    return r;
+}
+
+std::string Removal::json_line() const {
+    nlohmann::ordered_json j;
+    j["removed"] = song;
+    j["nameid"] = nameid;
+    j["title"] = title;
+    return engine::json::dump(j);
+}
+
+Removal remove_song(int song, const std::filesystem::path& songs_folder) {
+    Removal r;
+    r.song = song;
+    const my_songs::ListLock lock(songs_folder);
+    if (!lock.held()) {
+        r.message = fmt::format("Cannot remove song {}: the data folder {} is not writable ({}).", song,
+                                engine::text::escaped(songs_folder.parent_path().string()), lock.error());
+        return r;
+    }
+    my_songs::List list = my_songs::read_list_file(songs_folder);
+    if (!list.readable) {
+        r.message = fmt::format("Cannot remove song {}: the list of your songs in {} cannot be read ({}); it is left "
+                                "as it is.",
+                                song, engine::text::escaped(songs_folder.string()), list.problem);
+        return r;
+    }
+    const auto it = std::find_if(list.entries.begin(), list.entries.end(),
+                                 [&](const my_songs::Entry& e) { return e.song == song; });
+    if (it == list.entries.end()) {
+        r.message = fmt::format("Cannot remove song {}: there is no song {} among your {} songs.", song, song,
+                                list.entries.size());
+        return r;
+    }
+    r.nameid = it->Nameid;
+    r.title = it->title;
+    list.entries.erase(it);
+    list.removed.push_back(song);
+    std::string error;
+    if (!list.complete && std::filesystem::exists(songs_folder / my_songs::k_list_file)) {
+        const std::filesystem::path kept = my_songs::keep_aside(songs_folder, error);
+        if (kept.empty()) {
+            r.message = fmt::format("Cannot remove song {}: the list of your songs cannot be kept aside ({}); it is "
+                                    "left as it is.",
+                                    song, error);
+            return r;
+        }
+        engine::log::warning(fmt::format("My songs: the list as it was is kept as {}", kept.string()));
+    }
+    // The list first: once it no longer names the song, its files are strays, whatever happens next.
+    if (!my_songs::write_list(songs_folder, list.entries, error, list.removed)) {
+        r.message = fmt::format("Cannot remove song {}: {}.", song, error);
+        return r;
+    }
+    for (const char* ext : {".mp3", ".txt", ".beats.txt"}) {
+        std::error_code ignored;
+        std::filesystem::remove(songs_folder / (r.nameid + ext), ignored);
+    }
+    r.removed = true;
+    r.message = fmt::format("Removed \"{}\" (song {}).", r.title, song);
     return r;
 }
 
