@@ -155,7 +155,8 @@ const char* const k_exit_codes_text =
     "Exit codes:\n"
     "  0  done: the song played to its results, the song was imported or removed, --help, --version\n"
     "  1  the run did not finish what it was asked (its error line says why): the autoplayer stopped,\n"
-    "     the progress or the summary could not be written, the import was turned down\n"
+    "     the progress or the summary could not be written, the import was turned down, the list could\n"
+    "     not be rewritten for --remove-song\n"
     "  2  the command line was refused before anything started (its one line says why)\n"
     "  3  the machine lacks what the run needs: a display for the window, the Java side for --java jni\n"
     "  4  --import: that audio is imported already (nothing added; the JSON line names the song)\n";
