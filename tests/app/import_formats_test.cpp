@@ -150,6 +150,31 @@ TEST_F(ImportTest, EveryFormatImportsAndIsWonInSync) {
     for (double o : offsets) EXPECT_NEAR(o, offsets.back(), 3.0);
 }
 
+TEST_F(ImportTest, WhatIsNotASongWeReadOrIsTooLongAddsNothing) {
+    const fs::path in = dir / "in";
+    fs::create_directories(in);
+    // 21 minutes of FLAC (silence, so the file is small): turned down from its header, before decoding.
+    make_with("ffmpeg -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1260 -c:a flac " + (in / "long.flac").string(),
+              in / "long.flac");
+    // A container FFmpeg reads but we do not open: a Matroska file.
+    make_with("ffmpeg -y -f lavfi -i sine=duration=25 -c:a flac " + (in / "tone.mka").string(), in / "tone.mka");
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"long.flac", "the song is 21 minutes long, and songs of up to 20 minutes can be imported"},
+        {"tone.mka", "not a song file the game reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const song_import::Result r = import(in / c.file);
+        EXPECT_EQ(r.outcome, song_import::Outcome::Refused);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        EXPECT_TRUE(files().empty());
+    }
+}
+
 TEST_F(ImportTest, ATitleInTheFilesOwnTagsNamesTheSong) {
     const fs::path wav = click_track(dir / "in" / "clicks.wav");
     const fs::path ogg = dir / "in" / "track07.ogg";
