@@ -1,6 +1,6 @@
 // Peak memory of `tumbleroo --import` (the process's maximum resident set, as /usr/bin/time -v reports it) on
 // files made of shipped songs end to end: the longest song an import takes at 44.1 kHz stereo, the same in a
-// file of the largest size taken (a picture in its tag), a two-hour song small enough to be read (refused from
+// file of the largest size taken (a picture in its tag), the same as a WAV (streamed into an MP3), a two-hour song small enough to be read (refused from
 // its frame headers), and a two-hour one at 128 kbit/s (refused by its size).
 #include <fcntl.h>
 #include <spawn.h>
@@ -77,6 +77,12 @@ std::pair<double, int> import_peak(const fs::path& file, const fs::path& data) {
     ::wait4(pid, &status, 0, &usage);
     return {static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
+// `source` as a 16-bit WAV (206 MB for 19.5 minutes of stereo), made by ffmpeg as scripts/setup installs it.
+fs::path as_wav(const fs::path& source, const fs::path& target) {
+    const std::string command = "ffmpeg -v error -y -i '" + source.string() + "' '" + target.string() + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "import_memory: cannot make %s\n", target.c_str());
+    return target;
+}
 
 }  // namespace
 
@@ -94,6 +100,7 @@ int main() {
         {"import_peak_19min_44k_stereo_mb", long_song(work / "19min.mp3", shipped, 19.5 * 60, 16000)},
         {"import_peak_19min_64mb_file_mb",
          with_picture(work / "19min.mp3", work / "19min_picture.mp3", 63 * 1024 * 1024 - 19'300'000)},
+        {"import_peak_19min_wav_mb", as_wav(work / "19min.mp3", work / "19min.wav")},
         {"import_peak_2h_40kbit_mb", long_song(work / "2h_small.mp3", small, 2 * 3600, 5000)},
         {"import_peak_2h_128kbit_mb", long_song(work / "2h.mp3", shipped, 2 * 3600, 16000)},
     };

@@ -61,6 +61,8 @@ ROWS = [
      "<= 300", lambda v: v <= 300, 1),
     ("peak memory of an import, 19.5 min in a 66 MB file", "import_memory", "import_peak_19min_64mb_file_mb", "MB",
      "<= 300", lambda v: v <= 300, 1),
+    ("peak memory of an import, 19.5 min as a WAV", "import_memory", "import_peak_19min_wav_mb", "MB", "<= 300",
+     lambda v: v <= 300, 1),
     ("peak memory of an import, 2 h at 40 kbit/s", "import_memory", "import_peak_2h_40kbit_mb", "MB", "<= 300",
      lambda v: v <= 300, 1),
     ("peak memory of an import, 2 h at 128 kbit/s", "import_memory", "import_peak_2h_128kbit_mb", "MB", "<= 300",

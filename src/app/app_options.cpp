@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
@@ -90,11 +91,14 @@ std::string check_combinations(const AppOptions& o) {
     if (o.headless && o.screenshot) return "--screenshot: a headless run has no window to take a picture of";
     if (o.screenshot && !o.autoplay)
         return "--screenshot: needs --autoplay (the song time moves only while the autoplayer plays a song)";
-    if (o.headless && !o.autoplay && !o.import_file)
+    if (o.headless && !o.autoplay && !o.import_file && !o.remove_song)
         return "--headless: needs --autoplay (without a window nobody else can play)";
     if (o.calibrate && !o.autoplay)
         return "--calibrate: needs --autoplay (the autoplayer taps along; a player opens SYNC on the menu)";
     if (o.decline && !o.miss) return "--decline: needs --miss K (there is no revival to decline without a miss)";
+    if (o.remove_song && (o.import_file || o.autoplay))
+        return std::string("--remove-song: removes a song and quits; it cannot go with ") +
+               (o.import_file ? "--import" : "--autoplay");
     if (!o.import_file && (o.title || o.artist))
         return std::string(o.title ? "--title" : "--artist") + ": only names a song imported with --import";
     return {};
@@ -126,13 +130,33 @@ std::string check_ball(const AppOptions& o, const std::filesystem::path& data_di
     return {};
 }
 
+// The player's song `song` as listed in `folder`, or nothing and the reason for `option`.
+std::optional<my_songs::Entry> own_song(const std::filesystem::path& folder, const char* option, int song,
+                                        std::string& problem) {
+    const std::vector<my_songs::Entry> own = my_songs::read_list(folder);
+    if (own.empty()) {
+        problem = fmt::format("{}: there is no song {}: no songs of your own are imported yet (--import FILE adds "
+                              "one)", option, song);
+        return std::nullopt;
+    }
+    const auto it = std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == song; });
+    if (it != own.end()) return *it;
+    std::string numbers;
+    for (std::size_t i = 0; i < own.size() && i < 20; ++i) numbers += (i == 0 ? "" : ", ") + std::to_string(own[i].song);
+    if (own.size() > 20) numbers += ", ...";
+    problem = fmt::format("{}: {} of your own songs are imported ({}); there is no song {}", option, own.size(),
+                          numbers, song);
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* const k_exit_codes_text =
     "Exit codes:\n"
-    "  0  done: the song played to its results, the song was imported, --help, --version\n"
+    "  0  done: the song played to its results, the song was imported or removed, --help, --version\n"
     "  1  the run did not finish what it was asked (its error line says why): the autoplayer stopped,\n"
-    "     the progress or the summary could not be written, the import was turned down\n"
+    "     the progress or the summary could not be written, the import was turned down, the list could\n"
+    "     not be rewritten for --remove-song\n"
     "  2  the command line was refused before anything started (its one line says why)\n"
     "  3  the machine lacks what the run needs: a display for the window, the Java side for --java jni\n"
     "  4  --import: that audio is imported already (nothing added; the JSON line names the song)\n";
@@ -205,8 +229,14 @@ CommandLine::Parser::Parser() {
            "960", "window height at start (320 to 4000)");
     number("--summary", [&](const std::string& f) { o.summary_file = f; }, "FILE", "",
            "also write the autoplay summary line to this file");
-    number("--import", [&](const std::string& f) { o.import_file = f; }, "FILE.mp3", "",
-           "import an MP3 into your own songs (prints one JSON line), then quit");
+    number("--import", [&](const std::string& f) { o.import_file = f; }, "FILE", "",
+           "import a song (MP3, Ogg Vorbis, FLAC, WAV, M4A/AAC) into your own songs (prints one JSON line), then "
+           "quit");
+    number("--remove-song",
+           [&](const std::string& s) {
+               o.remove_song = decimal_integer("--remove-song", s, my_songs::k_first_song, 100'000'000);
+           },
+           "N", "", "remove your own song N (its files and its entry; prints one JSON line), then quit");
     number("--title", [&](const std::string& t) { o.title = t; }, "T", "",
            "with --import: the song's title (default: its tags, then the file name)");
     number("--artist", [&](const std::string& a) { o.artist = a; }, "A", "",
@@ -280,27 +310,21 @@ std::string check_against_content(const AppOptions& o) {
     if (o.ball)
         if (std::string problem = check_ball(o, data_dir); !problem.empty()) return problem;
     std::string file;
+    if (o.remove_song) {
+        std::string problem;
+        own_song(own_folder, "--remove-song", *o.remove_song, problem);
+        return problem;
+    }
     if (o.song >= my_songs::k_first_song) {
         // The autoplayer's fresh folder has none of them.
         if (o.autoplay && !o.data_dir)
             return fmt::format("--song: song {} is one of your own songs: give --data-dir with it (without one the "
                                "autoplayer plays in a fresh folder)", o.song);
-        const std::vector<my_songs::Entry> own = my_songs::read_list(own_folder);
-        if (own.empty())
-            return fmt::format("--song: there is no song {}: no songs of your own are imported yet (--import "
-                               "FILE.mp3 adds one)", o.song);
-        const auto it =
-            std::find_if(own.begin(), own.end(), [&](const my_songs::Entry& e) { return e.song == o.song; });
-        if (it == own.end()) {
-            std::string numbers;
-            for (std::size_t i = 0; i < own.size() && i < 20; ++i)
-                numbers += (i == 0 ? "" : ", ") + std::to_string(own[i].song);
-            if (own.size() > 20) numbers += ", ...";
-            return fmt::format("--song: {} of your own songs are imported ({}); there is no song {}", own.size(),
-                               numbers, o.song);
-        }
+        std::string problem;
+        const std::optional<my_songs::Entry> entry = own_song(own_folder, "--song", o.song, problem);
+        if (!entry) return problem;
         if (!o.miss && !o.screenshot) return {};
-        file = (own_folder / (it->Nameid + ".txt")).string();
+        file = (own_folder / (entry->Nameid + ".txt")).string();
     } else {
         if (o.song < 0 || static_cast<std::size_t>(o.song) >= songs.size())
             return fmt::format("--song: the catalogue has {} songs (0 to {}); there is no song {}", songs.size(),

@@ -28,6 +28,7 @@ struct AppOptions {
     int height = 960;
     std::optional<std::string> summary_file;  // also write the autoplay summary here
     std::optional<std::string> import_file;   // import this MP3 into the player's songs, then quit
+    std::optional<int> remove_song;           // remove this song of the player's own, then quit
     std::optional<std::string> title;         // for the import: instead of the file's tags
     std::optional<std::string> artist;
     bool vsync = true;  // the window: the display sets the pace where it can; off: the target frame rate
@@ -39,7 +40,7 @@ struct AppOptions {
 };
 
 // The program's exit codes, one meaning each (--help and the README list them as k_exit_codes_text does).
-inline constexpr int k_exit_ok = 0;        // done: played to the results, imported, --help, --version
+inline constexpr int k_exit_ok = 0;        // done: played to the results, imported, removed, --help, --version
 inline constexpr int k_exit_failed = 1;    // the run did not finish what it was asked (see its error line)
 inline constexpr int k_exit_refused = 2;   // the command line asks what cannot be honoured; nothing started
 inline constexpr int k_exit_missing = 3;   // the machine lacks what the run needs: a display, the Java side

@@ -37,3 +37,12 @@ int run_import(const AppOptions& options) {
     std::printf("%s\n", result.json_line().c_str());
     return result.outcome == song_import::Outcome::Imported ? k_exit_ok : k_exit_already_imported;
 }
+
+int run_remove(const AppOptions& options) {
+    if (options.data_dir) engine::set_data_dir(*options.data_dir);
+    const song_import::Removal removal = song_import::remove_song(*options.remove_song, my_songs::folder());
+    std::fprintf(stderr, "%s\n", removal.message.c_str());
+    if (!removal.removed) return k_exit_failed;
+    std::printf("%s\n", removal.json_line().c_str());
+    return k_exit_ok;
+}

@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv, exit_code);
     if (!options) return exit_code;
     if (options->import_file) return run_import(*options);
+    if (options->remove_song) return run_remove(*options);
 #if TUMBLEROO_HAS_DESKTOP
     std::string no_window = options->headless ? std::string() : engine::DesktopBackend::missing_display();
 #else

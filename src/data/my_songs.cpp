@@ -110,6 +110,16 @@ List parse_list(std::string_view text) {
     for (std::size_t i = 0; i < tree->size(); ++i) {
         std::string why;
         Entry e;
+        // A removed song's number: kept so that it is never given again.
+        if (const nlohmann::json& item = (*tree)[i]; item.is_object() && item.value("removed", nlohmann::json()) == true) {
+            const nlohmann::json number = item.value("song", nlohmann::json());
+            if (number.is_number_integer() && number.get<long long>() >= k_first_song &&
+                number.get<long long>() <= k_last_song && numbers.insert(number.get<int>()).second) {
+                list.removed.push_back(number.get<int>());
+                highest = std::max(highest, number.get<int>());
+                continue;
+            }
+        }
         if (!json_shape::matches(shape, (*tree)[i], &why)) {
             if (why.empty()) why = "not an entry";
         } else {
@@ -171,16 +181,18 @@ List read_list_file(const std::filesystem::path& dir) {
 
 std::vector<Entry> read_list(const std::filesystem::path& dir) { return read_list_file(dir).entries; }
 
-std::string list_text(const std::vector<Entry>& list) {
+std::string list_text(const std::vector<Entry>& list, const std::vector<int>& removed) {
     nlohmann::ordered_json j = list;
+    for (int song : removed) j.push_back({{"song", song}, {"removed", true}});
     return engine::json::dump(j) + "\n";
 }
 
-bool write_list(const std::filesystem::path& dir, const std::vector<Entry>& list, std::string& error) {
+bool write_list(const std::filesystem::path& dir, const std::vector<Entry>& list, std::string& error,
+                const std::vector<int>& removed) {
     const std::filesystem::path file = dir / k_list_file;
     // Our own temporary file: another writer's never meets ours.
     const std::filesystem::path temp = dir / fmt::format("{}.{}.tmp", k_list_file, ::getpid());
-    if (!write_file(temp, list_text(list), error)) {
+    if (!write_file(temp, list_text(list, removed), error)) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         return false;

@@ -26,7 +26,8 @@ inline constexpr const char* k_lock_file = "mysongs.lock";  // in the data folde
 inline constexpr const char* k_progress_key = "mysongs";    // prefs key of the progress, by audio hash
 inline constexpr const char* k_genre = "MY SONGS";          // typerSong of an imported song: no genre list
 
-// One imported song as listed in mysongs.json. Entries are only ever appended.
+// One imported song as listed in mysongs.json. Entries are appended, and a removed song leaves its number behind
+// as {"song": N, "removed": true}, so that no later import is given it.
 struct Entry {
     std::string hash;    // of the audio frames: the song's lasting identity
     std::string Nameid;  // base name of its files in the songs folder
@@ -63,6 +64,7 @@ std::string clean_label(std::string_view text);
 // The list file as read.
 struct List {
     std::vector<Entry> entries;  // the entries that can be read, each with its song number
+    std::vector<int> removed;    // numbers of removed songs, never given again
     int next_song = k_first_song;  // the number of the next import: past every number the file ever held
     bool complete = true;  // false: the file holds what could not be read (it is not to be rewritten as it is)
     bool readable = true;  // false: the file is there but cannot be read at all (`problem` says why)
@@ -72,7 +74,7 @@ struct List {
 // The list from the text of its file.
 List parse_list(std::string_view text);
 // The text of the list's file.
-std::string list_text(const std::vector<Entry>& list);
+std::string list_text(const std::vector<Entry>& list, const std::vector<int>& removed = {});
 // The list in `dir` (empty when there is none), with one log line for what cannot be read.
 List read_list_file(const std::filesystem::path& dir);
 // Its entries only.
@@ -81,7 +83,8 @@ std::vector<Entry> read_list(const std::filesystem::path& dir);
 bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 // Writes the list atomically (a temporary file of this process, then a rename). False with a reason when it
 // cannot. Call it holding the ListLock.
-bool write_list(const std::filesystem::path& dir, const std::vector<Entry>& list, std::string& error);
+bool write_list(const std::filesystem::path& dir, const std::vector<Entry>& list, std::string& error,
+                const std::vector<int>& removed = {});
 // Copies an incomplete list to "mysongs.json.corrupt-<n>" before it is rewritten; the copy's name, or empty
 // (and a reason) when it cannot be made.
 std::filesystem::path keep_aside(const std::filesystem::path& dir, std::string& error);

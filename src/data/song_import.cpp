@@ -1,4 +1,4 @@
-// The import of an MP3: read, refuse what cannot be played, make the beat map, write the files, list it.
+// The import of a song file: read (other formats made into an MP3), refuse what cannot be played, make the beat map, write the files, list it.
 #include "data/song_import.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "beatmap/audio_decode.h"
+#include "beatmap/audio_transcode.h"
 #include "beatmap/beat_map_maker.h"
 #include "data/my_songs.h"
 #include "engine/io/json.h"
@@ -160,6 +161,16 @@ bool read_bytes(const std::filesystem::path& file, std::uintmax_t size, std::str
     return true;
 }
 
+// True when the file begins like an MP3 (an ID3 tag or a frame header); other files go to the converter.
+bool starts_like_mp3(const std::filesystem::path& file) {
+    std::uint8_t head[10] = {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // the MP3 path says why it cannot be read
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n <= 0 || beatmap::looks_like_mp3(std::span(head, static_cast<std::size_t>(n)));
+}
+
 }  // namespace
 
 Result import_file(const Request& request, const std::filesystem::path& songs_folder,
@@ -171,20 +182,35 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
                                    problem));
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(request.file, ec);
-    if (ec || size > k_max_bytes)
-        return refused(fmt::format("Cannot import \"{}\": {}.", shown,
-                                   ec ? ec.message()
-                                      : fmt::format("the file is larger than {} MB", k_max_bytes / (1024 * 1024))));
+    if (ec) return refused(fmt::format("Cannot import \"{}\": {}.", shown, ec.message()));
+    const auto too_long = [&](double seconds) {
+        return refused(fmt::format("Cannot import \"{}\": the song is {:.0f} minutes long, and songs of up to {:.0f} "
+                                   "minutes can be imported.",
+                                   shown, seconds / 60.0, beatmap::k_max_song_seconds / 60.0));
+    };
     std::string bytes, reason;
-    if (!read_bytes(request.file, size, bytes, reason))
+    // Other formats are streamed into one MP3, the form the game plays: their size is bounded by their length.
+    std::string source_title, source_artist;
+    const bool mp3 = starts_like_mp3(request.file);
+    if (!mp3) {
+        beatmap::TranscodedSong song = beatmap::transcode_to_mp3(
+            request.file, [&](double share) { if (progress) progress(share * 0.5); });
+        if (song.too_long) return too_long(song.seconds);
+        if (!song.ok()) return refused(fmt::format("Cannot import \"{}\": {}.", shown, song.error));
+        bytes = std::move(song.mp3);
+        source_title = std::move(song.title);
+        source_artist = std::move(song.artist);
+    } else if (size > k_max_bytes) {
+        return refused(fmt::format("Cannot import \"{}\": the file is larger than {} MB.", shown,
+                                   k_max_bytes / (1024 * 1024)));
+    } else if (!read_bytes(request.file, size, bytes, reason)) {
         return refused(fmt::format("Cannot import \"{}\": the file cannot be read ({}).", shown, reason));
+    }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     // The length from the frame headers, before a single sample is decoded: memory is bounded by the limit.
     if (const double seconds = beatmap::mp3_seconds(std::span(data, bytes.size()));
         seconds > beatmap::k_max_song_seconds)
-        return refused(fmt::format("Cannot import \"{}\": the song is {:.0f} minutes long, and songs of up to {:.0f} "
-                                   "minutes can be imported.",
-                                   shown, seconds / 60.0, beatmap::k_max_song_seconds / 60.0));
+        return too_long(seconds);
 
     const std::string hash = audio_hash(bytes);
     // From reading the list to writing it, this import alone works in the songs folder (in any process).
@@ -213,7 +239,10 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
         return r;
     }
 
-    const beatmap::MadeBeatMap made = beatmap::make_beat_map(std::span(data, bytes.size()), progress);
+    const auto map_progress = [&](double share) {
+        if (progress) progress(mp3 ? share : 0.5 + 0.5 * share);
+    };
+    const beatmap::MadeBeatMap made = beatmap::make_beat_map(std::span(data, bytes.size()), map_progress);
     if (!made.ok()) return refused(fmt::format("Cannot import \"{}\": {}", shown, made.message));
 
     my_songs::Entry entry;
@@ -221,11 +250,12 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
     entry.Nameid = "my_" + hash;
     entry.song = repair ? list.entries[*repair].song : list.next_song;
     // The first of the given title, the tag and the file name that has something left once cleaned.
-    for (const std::string& title : {request.title.value_or(""), made.title, request.file.stem().string()})
+    for (const std::string& title : {request.title.value_or(""), made.title, source_title, request.file.stem().string()})
         if (entry.title.empty()) entry.title = my_songs::clean_label(title);
     if (entry.title.empty()) entry.title = fmt::format("Song {}", entry.song);
     entry.artist = my_songs::clean_label(request.artist.value_or(""));
     if (entry.artist.empty()) entry.artist = my_songs::clean_label(made.artist);
+    if (entry.artist.empty()) entry.artist = my_songs::clean_label(source_artist);
     entry.seconds = made.seconds;
     entry.tempo_bpm = made.tempo_bpm;
     entry.beats = static_cast<int>(made.hops.size());
@@ -256,12 +286,72 @@ Result import_file(const Request& request, const std::filesystem::path& songs_fo
         engine::log::warning(fmt::format("My songs: the list as it was is kept as {}", kept.string()));
     }
     // The list last: until it names the song, the files are strays that the next import removes or replaces.
-    if (!my_songs::write_list(songs_folder, list.entries, error))
+    if (!my_songs::write_list(songs_folder, list.entries, error, list.removed))
         return refused(fmt::format("Cannot import \"{}\": {}.", shown, error));
     staging.keep();
     Result r = describe(entry, Outcome::Imported);
     r.message = fmt::format("Imported \"{}\" as song {}: {} hops at {:.0f} bpm.", entry.title, r.song, r.beats,
                             r.tempo_bpm);
+    return r;
+}
+
+std::string Removal::json_line() const {
+    nlohmann::ordered_json j;
+    j["removed"] = song;
+    j["nameid"] = nameid;
+    j["title"] = title;
+    return engine::json::dump(j);
+}
+
+Removal remove_song(int song, const std::filesystem::path& songs_folder) {
+    Removal r;
+    r.song = song;
+    const my_songs::ListLock lock(songs_folder);
+    if (!lock.held()) {
+        r.message = fmt::format("Cannot remove song {}: the data folder {} is not writable ({}).", song,
+                                engine::text::escaped(songs_folder.parent_path().string()), lock.error());
+        return r;
+    }
+    my_songs::List list = my_songs::read_list_file(songs_folder);
+    if (!list.readable) {
+        r.message = fmt::format("Cannot remove song {}: the list of your songs in {} cannot be read ({}); it is left "
+                                "as it is.",
+                                song, engine::text::escaped(songs_folder.string()), list.problem);
+        return r;
+    }
+    const auto it = std::find_if(list.entries.begin(), list.entries.end(),
+                                 [&](const my_songs::Entry& e) { return e.song == song; });
+    if (it == list.entries.end()) {
+        r.message = fmt::format("Cannot remove song {}: there is no song {} among your {} songs.", song, song,
+                                list.entries.size());
+        return r;
+    }
+    r.nameid = it->Nameid;
+    r.title = it->title;
+    list.entries.erase(it);
+    list.removed.push_back(song);
+    std::string error;
+    if (!list.complete && std::filesystem::exists(songs_folder / my_songs::k_list_file)) {
+        const std::filesystem::path kept = my_songs::keep_aside(songs_folder, error);
+        if (kept.empty()) {
+            r.message = fmt::format("Cannot remove song {}: the list of your songs cannot be kept aside ({}); it is "
+                                    "left as it is.",
+                                    song, error);
+            return r;
+        }
+        engine::log::warning(fmt::format("My songs: the list as it was is kept as {}", kept.string()));
+    }
+    // The list first: once it no longer names the song, its files are strays, whatever happens next.
+    if (!my_songs::write_list(songs_folder, list.entries, error, list.removed)) {
+        r.message = fmt::format("Cannot remove song {}: {}.", song, error);
+        return r;
+    }
+    for (const char* ext : {".mp3", ".txt", ".beats.txt"}) {
+        std::error_code ignored;
+        std::filesystem::remove(songs_folder / (r.nameid + ext), ignored);
+    }
+    r.removed = true;
+    r.message = fmt::format("Removed \"{}\" (song {}).", r.title, song);
     return r;
 }
 

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "data/database.h"
+#include "data/my_songs.h"
+#include "data/song_import.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -20,6 +22,7 @@
 #include "gameplay/beat_map.h"
 #include "gameplay/read_data_song.h"
 #include "menu/my_song_disc.h"
+#include "menu/my_song_import.h"
 #include "menu/thanh_song.h"
 
 namespace {
@@ -121,6 +124,52 @@ void ControllMenu::build_rows() {
 void ControllMenu::add_my_song_row(int index) {
     // Before the first showing there are no rows yet: build_rows() will make this one with the rest.
     if (m_rows_built) add_row(contentMySongs, index);
+}
+
+void ControllMenu::ask_remove(int index) {
+    database* db = database::Instance.get();
+    const baseSong* song = db ? db->mySongs.find_song(index) : nullptr;
+    if (!song) return;
+    m_remove_song = index;
+    set_text(txtRemove, fmt::format("Remove \"{}\" from your songs?", song->nameSong));
+    show(panelRemove, true);
+}
+
+void ControllMenu::confirm_remove() {
+    show(panelRemove, false);
+    const int index = std::exchange(m_remove_song, -1);
+    database* db = database::Instance.get();
+    if (!db || index < 0) return;
+    // An import holds the list's lock until it is done: the menu does not wait for it.
+    if (MySongImport* importer = MySongImport::Instance.get(); importer && (importer->busy() || importer->waiting())) {
+        show_message("A song is being imported: remove this one when it is done.");
+        return;
+    }
+    const song_import::Removal removal = song_import::remove_song(index, my_songs::folder());
+    engine::log::info(removal.message);
+    if (removal.removed) {
+        my_songs::Book& book = db->mySongs;
+        for (std::size_t i = 0; i < book.songs.size(); ++i) {
+            if (book.songs[i].id != index) continue;
+            book.entries.erase(book.entries.begin() + static_cast<std::ptrdiff_t>(i));
+            book.songs.erase(book.songs.begin() + static_cast<std::ptrdiff_t>(i));
+            book.records.erase(book.records.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        std::erase(db->listFavorite, index);
+        for (engine::SceneObject* content : {contentMySongs, contentFavorite}) {
+            if (!content) continue;
+            for (auto& child : content->children()) {
+                auto* row = child->get_component<thanhSong>();
+                if (!row || row->indexSong != index) continue;
+                child->set_active(false);  // out of the list at once; removed at the end of the frame
+                world().destroy(child.get());
+            }
+        }
+        // The menu's own song goes back to the first one when it was this one.
+        if (lastMusic == index) song_failed_to_load(index);
+    }
+    show_message(removal.message);
 }
 
 thanhSong* ControllMenu::add_row(engine::SceneObject* content, int index) {

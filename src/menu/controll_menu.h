@@ -74,6 +74,8 @@ public:
     int countSong = 0;
     engine::SceneObject* panelOutOF = nullptr;
     engine::Text* txtoutof = nullptr;
+    engine::SceneObject* panelRemove = nullptr;  // "Remove <title> from your songs?" with REMOVE and KEEP
+    engine::Text* txtRemove = nullptr;
     engine::SceneObject* ZedurorGame = nullptr;
     engine::SceneObject* LoadingGame = nullptr;
     engine::SceneObject* BgMainMenu = nullptr;
@@ -119,6 +121,11 @@ public:
     void clickMySongs();
     // Adds the row of a song imported while the menu runs (a file dropped on the window).
     void add_my_song_row(int index);
+    // Asks whether the player's song `index` is to be removed; REMOVE calls confirm_remove().
+    void ask_remove(int index);
+    // Removes the song asked about: its files and its list entry, its rows and its place in the book (its
+    // progress stays in the store). Not while an import runs: the player is told to wait.
+    void confirm_remove();
     void clickFavorite();
     void Set_FalseScrollView();
     void ScrollViewUpdate();
@@ -170,4 +177,5 @@ private:
 
     std::vector<std::shared_ptr<engine::Sprite>> m_discs;  // by song index
     bool m_rows_built = false;
+    int m_remove_song = -1;  // the song the remove panel asks about
 };

@@ -17,6 +17,7 @@
 void MySongImport::on_create() { Instance = this; }
 
 void MySongImport::on_destroy() {
+    m_queue.clear();  // what was not begun is not begun
     if (m_job.job) m_job.job->worker.join();
     m_job.job.reset();
     if (Instance.get() == this) Instance = nullptr;
@@ -24,10 +25,15 @@ void MySongImport::on_destroy() {
 
 bool MySongImport::import_file(std::string file) {
     if (busy()) {
-        if (ControllMenu* menu = ControllMenu::Instance.get())
-            menu->show_message("One song at a time: wait for the import that is running.");
-        return false;
+        engine::log::info("Importing " + file + " after the songs before it");
+        m_queue.push_back(std::move(file));
+        return true;
     }
+    start(std::move(file));
+    return true;
+}
+
+void MySongImport::start(std::string file) {
     m_job.job = std::make_unique<Job>();
     Job* job = m_job.job.get();
     job->name = std::filesystem::path(file).filename().string();
@@ -38,7 +44,6 @@ bool MySongImport::import_file(std::string file) {
         job->result = song_import::import_file({file, {}, {}}, folder, [job](double share) { job->share = share; });
         job->done = true;
     });
-    return true;
 }
 
 void MySongImport::on_update() {
@@ -46,7 +51,8 @@ void MySongImport::on_update() {
     if (!job) return;
     const double share = job->share;
     if (bar) bar->fill_amount = static_cast<float>(share);
-    if (txt) txt->set_text(fmt::format("Importing {}  {}%", job->name, static_cast<int>(share * 100.0)));
+    const std::string more = m_queue.empty() ? "" : fmt::format("  (+{})", m_queue.size());
+    if (txt) txt->set_text(fmt::format("Importing {}  {}%{}", job->name, static_cast<int>(share * 100.0), more));
     if (job->done) finish();
 }
 
@@ -62,4 +68,9 @@ void MySongImport::finish() {
         if (ControllMenu* menu = ControllMenu::Instance.get()) menu->add_my_song_row(result.song);
     }
     if (ControllMenu* menu = ControllMenu::Instance.get()) menu->show_message(result.message);
+    if (!m_queue.empty()) {
+        std::string next = std::move(m_queue.front());
+        m_queue.pop_front();
+        start(std::move(next));
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,9 +26,11 @@ public:
     engine::Image* bar = nullptr;          // filled by the share done
     engine::Text* txt = nullptr;           // "Importing <file> 45%"
 
-    // Starts importing `file` into the player's songs. False (and a message) while another import runs.
+    // Starts importing `file` into the player's songs; while another import runs it waits its turn (the card
+    // says how many do). True when it is started or queued.
     bool import_file(std::string file);
     bool busy() const { return m_job.job != nullptr; }
+    std::size_t waiting() const { return m_queue.size(); }
 
     void on_create() override;
     void on_update() override;
@@ -35,6 +38,7 @@ public:
 
 private:
     void finish();
+    void start(std::string file);
 
     struct Job {
         std::thread worker;  // runs the import; joined on the main loop once `done`
@@ -51,4 +55,5 @@ private:
         JobSlot& operator=(const JobSlot&) { return *this; }
     };
     JobSlot m_job;
+    std::deque<std::string> m_queue;  // files dropped while an import runs, in the order they came
 };

@@ -1,4 +1,5 @@
-// The song row: drawing it from the record, the heart, play, the two ways to unlock and the preview.
+// The song row: drawing it from the record, the heart, play, the two ways to unlock, the preview, and removing
+// one of the player's own songs.
 #include "menu/thanh_song.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "ball/rota.h"
 #include "data/data.h"
 #include "data/database.h"
+#include "data/my_songs.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
@@ -77,6 +79,7 @@ void thanhSong::remap(const engine::RefMap& map) {
     map.remap(CdRotate);
     map.remap(My_im);
     map.remap(Gift_Anim);
+    map.remap(btnRemove);
 }
 
 void thanhSong::on_start() {
@@ -85,9 +88,14 @@ void thanhSong::on_start() {
         if (avaSong) avaSong->sprite = menu ? menu->disc_picture(indexSong) : ::disc_picture(*s);
         set_text(txtNameSong, s->nameSong);
     }
+    show(btnRemove, indexSong >= my_songs::k_first_song);
     checkStar();
     checkFavorite();
     checkKhung();
+}
+
+void thanhSong::clickRemove() {
+    if (ControllMenu* menu = ControllMenu::Instance.get()) menu->ask_remove(indexSong);
 }
 
 void thanhSong::checkStar() {

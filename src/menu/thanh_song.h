@@ -44,6 +44,7 @@ public:
     rota* CdRotate = nullptr;
     engine::Image* My_im = nullptr;
     engine::Animator* Gift_Anim = nullptr;
+    engine::SceneObject* btnRemove = nullptr;  // shown on the player's own songs: asks to remove the song
 
     // First frame: fills the row in.
     void on_start() override;
@@ -54,6 +55,7 @@ public:
     void checkKhung();
     void RotateCD(bool state);
     void clickLike();
+    void clickRemove();
     void clickPlay();
     void clickWatchAds();
     void HandleShowResult(engine::RewardedResult result);

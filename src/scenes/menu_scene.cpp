@@ -217,6 +217,13 @@ thanhSong* build_row_template(MenuBuild& b, SceneObject* templates) {
     r->imgLike = heart->object()->get_component<Image>();
     r->sprLike = {b.pictures.heart_outline, b.pictures.heart};
 
+    // The player's own songs can be removed: a small button under the action buttons, clear of them.
+    engine::Button* remove = button(b.pictures, row, "btnRemove", "REMOVE", {1.0f, 0.0f}, {-14.0f, 4.0f},
+                                    {112.0f, 24.0f}, palette::k_ghost, 16.0f);
+    remove->on_click.add(r, &thanhSong::clickRemove);
+    r->btnRemove = remove->object();
+    r->btnRemove->set_active(false);
+
     // The three action buttons share the row's right end; the row shows the one that fits its state.
     const glm::vec2 at{-14.0f, 0.0f}, button_size{112.0f, 56.0f};
     engine::Button* play = button(b.pictures, row, "btnPlay", "PLAY", {1.0f, 0.5f}, at, button_size,
@@ -268,7 +275,7 @@ const std::vector<Tab>& tabs() {
          &ControllMenu::lineVPOPSongs, &ControllMenu::contentVPOP},
         {"MY SONGS", "ObjMySongs", &ControllMenu::clickMySongs, &ControllMenu::ObjMySongs,
          &ControllMenu::lineMySongs, &ControllMenu::contentMySongs,
-         "No songs of your own yet. Drop an MP3 file on the window (or start the game with --import FILE.mp3) to add one."},
+         "No songs of your own yet. Drop a song file (MP3, Ogg, FLAC, WAV or M4A) on the window (or start the game with --import FILE) to add one."},
     };
     return list;
 }
@@ -355,6 +362,21 @@ SceneObject* message_panel(MenuBuild& b, SceneObject* screen, std::string name, 
     return panel;
 }
 
+// The question before one of the player's songs is removed: the message card with REMOVE and KEEP side by side.
+void build_remove_panel(MenuBuild& b, SceneObject* screen) {
+    ControllMenu& m = *b.menu;
+    m.panelRemove = message_panel(b, screen, "panelRemove", "", &m.txtRemove);
+    SceneObject* card = m.panelRemove->find_child("card");
+    SceneObject* ok = card ? card->find_child("btn_close") : nullptr;
+    if (!card || !ok) return;
+    ok->set_active(false);  // the two choices take its place
+    button(b.pictures, card, "btnKeep", "KEEP", {0.5f, 0.0f}, {-100.0f, 28.0f}, {180.0f, 60.0f}, palette::k_sky, 30.0f)
+        ->on_click.add_set_active(m.panelRemove, false);
+    button(b.pictures, card, "btnConfirmRemove", "REMOVE", {0.5f, 0.0f}, {100.0f, 28.0f}, {180.0f, 60.0f},
+           palette::k_violet, 30.0f)
+        ->on_click.add(&m, &ControllMenu::confirm_remove);
+}
+
 // The progress of a song file dropped onto the window: a card with a bar, over the menu, not blocking it.
 void build_import_card(MenuBuild& b, SceneObject* screen) {
     auto* importer = screen->add_component<MySongImport>();
@@ -377,6 +399,7 @@ void build_panels(MenuBuild& b, SceneObject* screen) {
     m.panelOutOF = message_panel(b, screen, "panelOutOF", "", &m.txtoutof);
     m.pn_noINternet = message_panel(b, screen, "pn_noINternet", "No video right now.\nCheck your connection.");
     m.Pn_comingsoon = message_panel(b, screen, "Pn_comingsoon", "Coming Soon");
+    build_remove_panel(b, screen);
     build_import_card(b, screen);
 }
 

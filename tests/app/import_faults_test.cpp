@@ -25,8 +25,6 @@
 #include "engine/platform/paths.h"
 #include "import_support.h"
 
-extern char** environ;
-
 namespace {
 
 using import_test::ImportTest;
@@ -34,38 +32,11 @@ using import_test::k_eval;
 using import_test::tagged_copy;
 namespace fs = std::filesystem;
 
-const std::string k_program = std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Starts the real program with `args`, its output and errors into files; returns its process id.
-pid_t start(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(k_program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, k_program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int exit_code(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using import_test::exit_code;
+using import_test::k_program;
+using import_test::read_file;
+using import_test::start;
+using import_test::write_file;
 
 TEST_F(ImportTest, TitlesAndArtistsLoseTheirControlsAndAreCutToTwoHundredCharacters) {
     const std::string million(1'000'000, 'x');

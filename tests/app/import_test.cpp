@@ -149,7 +149,7 @@ TEST_F(ImportTest, WhatCannotBePlayedAddsNothing) {
         const char* says;
     };
     const Case cases[] = {
-        {"not an MP3", dir / "in" / "notes.mp3", "not an MP3"},
+        {"not a song file", dir / "in" / "notes.mp3", "not a song file"},
         {"no such file", dir / "in" / "missing.mp3", "no such file"},
         {"shorter than 20 s", fs::path(TUMBLEROO_TEST_DATA) / "tone_1s.mp3", "too short"},
         {"silence", k_eval / "unplayable" / "silence.mp3", "silent"},

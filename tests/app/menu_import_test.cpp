@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/headless_run.h"
@@ -47,20 +48,25 @@ TEST(MenuImport, ADroppedSongShowsItsProgressThenJoinsMySongsAndIsWon) {
 
     ASSERT_TRUE(importer->import_file((fs::path(TUMBLEROO_TEST_DATA) / "eval_songs" / "shuffle116.mp3").string()));
     EXPECT_TRUE(importer->panel->active_in_hierarchy());
-    EXPECT_FALSE(importer->import_file("another.mp3")) << "one import at a time";
-    for (int frame = 0; frame < 500 && importer->busy(); ++frame) {
+    // A second drop while the first runs waits its turn, and lands after it.
+    ASSERT_TRUE(importer->import_file((fs::path(TUMBLEROO_TEST_DATA) / "eval_songs" / "ballad70.mp3").string()));
+    EXPECT_EQ(importer->waiting(), 1u);
+    for (int frame = 0; frame < 1000 && (importer->busy() || importer->waiting() > 0); ++frame) {
         hb.step();
+        if (importer->waiting() > 0) {
+            EXPECT_NE(importer->txt->text().find("(+1)"), std::string::npos) << importer->txt->text();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(importer->busy());
     EXPECT_FALSE(importer->panel->active_in_hierarchy());
     EXPECT_TRUE(menu->panelOutOF->active_in_hierarchy());
-    EXPECT_NE(menu->txtoutof->text().find("as song 1000"), std::string::npos) << menu->txtoutof->text();
+    EXPECT_NE(menu->txtoutof->text().find("as song 1001"), std::string::npos) << menu->txtoutof->text();
 
-    bool has_row = false;
+    std::vector<int> rows;
     for (auto& child : menu->contentMySongs->children())
-        if (auto* row = child->get_component<thanhSong>(); row && row->indexSong == my_songs::k_first_song) has_row = true;
-    EXPECT_TRUE(has_row);
+        if (auto* row = child->get_component<thanhSong>()) rows.push_back(row->indexSong);
+    EXPECT_EQ(rows, (std::vector<int>{my_songs::k_first_song, my_songs::k_first_song + 1}));
 
     app.quit(hb.world());
     services.reset();

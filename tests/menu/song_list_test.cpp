@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ball/rota.h"
+#include "data/my_songs.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
 #include "gameplay/game_manager.h"
@@ -190,6 +191,52 @@ TEST_F(SongList, AfterAGameOnOneOfThePlayersOwnSongsItsRowShowsTheNewBestScoreAn
     EXPECT_EQ(menu().txtAllStar->text(), "2");
 }
 
+TEST_F(SongList, APlayersOwnSongIsRemovedFromItsRowAfterTheQuestionAndTheOthersStay) {
+    own_songs({{"Keep me", nullptr}, {"Drop me", {{"star", 2}, {"score", 10}, {"like", true}}}});
+    start();
+    tap_tab("MY SONGS");
+    step();
+    thanhSong* keep = row(menu().contentMySongs, 1000);
+    thanhSong* drop = row(menu().contentMySongs, 1001);
+    ASSERT_TRUE(keep && drop);
+    ASSERT_TRUE(shown(drop->btnRemove));
+    EXPECT_FALSE(row(menu().contentUS, 0)->btnRemove->active_self()) << "catalogue songs have no remove control";
+    // The control is clear of every other shown control of the row.
+    const engine::Rect control = drop->btnRemove->get_component<engine::UiRect>()->drawn_rect();
+    for (engine::SceneObject* other : {drop->btnType[0], drop->imgLike->object(), drop->star, drop->highscore}) {
+        SCOPED_TRACE(other->name());
+        const engine::Rect both = control.intersect(other->get_component<engine::UiRect>()->drawn_rect());
+        EXPECT_TRUE(both.min.x >= both.max.x || both.min.y >= both.max.y);
+    }
+
+    // KEEP leaves everything as it was.
+    tap(drop->btnRemove);
+    step();
+    ASSERT_TRUE(shown(menu().panelRemove));
+    EXPECT_EQ(menu().txtRemove->text(), "Remove \"Drop me\" from your songs?");
+    tap(menu().panelRemove->find_path("card/btnKeep"));
+    step();
+    EXPECT_FALSE(shown(menu().panelRemove));
+    EXPECT_EQ(indexes(menu().contentMySongs), (std::vector<int>{1000, 1001}));
+
+    tap(drop->btnRemove);
+    step();
+    tap(menu().panelRemove->find_path("card/btnConfirmRemove"));
+    step(2);
+    EXPECT_FALSE(shown(menu().panelRemove));
+    ASSERT_TRUE(shown(menu().panelOutOF));
+    EXPECT_EQ(menu().txtoutof->text(), "Removed \"Drop me\" (song 1001).");
+    EXPECT_EQ(indexes(menu().contentMySongs), std::vector<int>{1000});
+    EXPECT_TRUE(indexes(menu().contentFavorite).empty()) << "its liked row goes too";
+    const std::vector<my_songs::Entry> left = my_songs::read_list(data_dir() / "songs");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].title, "Keep me");
+    quit();
+    // Its progress stays in the store, by its audio.
+    engine::Prefs store(data_dir());
+    EXPECT_TRUE(nlohmann::json::parse(store.get_string(my_songs::k_progress_key)).contains("hash1"));
+}
+
 TEST_F(SongList, StarsWonOnThePlayersOwnSongsCountInTheTotalFromOneRunToTheNext) {
     struct Case {
         const char* name;
@@ -220,7 +267,7 @@ TEST_F(SongList, AnEmptyLikedOrMySongsTabSaysHowToFillIt) {
     tap_tab("MY SONGS");
     step();
     ASSERT_TRUE(shown(note(menu().ObjMySongs)));
-    EXPECT_NE(note(menu().ObjMySongs)->get_component<engine::Text>()->text().find("Drop an MP3"), std::string::npos);
+    EXPECT_NE(note(menu().ObjMySongs)->get_component<engine::Text>()->text().find("Drop a song file"), std::string::npos);
     tap_tab("US");
     step();
     tap(row(menu().contentUS, 0)->imgLike->object());

@@ -1,5 +1,7 @@
-// What the page leaves to the desktop game: MP3 decoding of our own (the browser decodes songs) and making
-// beat maps from the player's MP3s (importing songs is not offered in the page).
+// What the page leaves to the desktop game: MP3 decoding of our own (the browser decodes songs), and reading
+// and converting the player's songs and making their beat maps (importing songs is not offered in the page).
+#include "beatmap/audio_decode.h"
+#include "beatmap/audio_transcode.h"
 #include "beatmap/beat_map_maker.h"
 #include "engine/audio/mp3_stream.h"
 
@@ -26,5 +28,14 @@ MadeBeatMap make_beat_map(std::span<const std::uint8_t>, const std::function<voi
 }
 
 std::string beat_map_text(const std::vector<double>&) { return {}; }
+
+double mp3_seconds(std::span<const std::uint8_t>) { return -1.0; }
+bool looks_like_mp3(std::span<const std::uint8_t>) { return false; }
+
+TranscodedSong transcode_to_mp3(const std::filesystem::path&, const std::function<void(double)>&) {
+    TranscodedSong song;
+    song.error = "importing songs needs the desktop game";
+    return song;
+}
 
 }  // namespace beatmap
