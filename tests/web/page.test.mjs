@@ -117,6 +117,9 @@ describe('the page on a phone', () => {
     await b.tap(cdp, [195, 560]);
     const again = await b.waitFor(cdp, (s) => s.playing, 'the song going on', 10000);
     assert.ok(Math.abs(again.song_time - missed.song_time) < 1.5, `${again.song_time} after a miss at ${missed.song_time}`);
+    // The revived run keeps its score, and the HUD shows the count.
+    assert.ok(again.score >= missed.score, `score ${again.score} after ${missed.score} at the miss`);
+    assert.equal(again.score_text, String(again.score));
     assert.deepEqual(log.filter((l) => /^\[error\]|pageerror/.test(l)), []);
     await context.close();
   });

@@ -30,6 +30,7 @@
 #include "engine/web/web_audio_output.h"
 #include "engine/web/web_backend.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "gameplay/game_manager.h"
 #include "ingame_ui/game_ui.h"
 #include "menu/controll_menu.h"
@@ -153,6 +154,9 @@ void publish_state(Page& page) {
     if (Game_UI* ui = Game_UI::Find()) {
         s["revival"] = shown(ui->pn_revival);
         s["results"] = shown(ui->pn_endgame);
+        // The score as counted and as the HUD shows it.
+        s["score"] = ui->Score;
+        s["score_text"] = ui->txtScore_curent ? ui->txtScore_curent->text() : "";
         if (engine::Button* revive = first_button(ui->pn_revival, ui->btn_norevival)) {
             const glm::vec2 at = page.web->to_page(engine::UiEvents::screen_center_of(*revive->object()));
             s["revive_button"] = {at.x, at.y};
