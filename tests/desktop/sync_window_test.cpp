@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +32,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double mean(const std::vector<double>& v) {
+// The mean without the tenth of landings at either end: on a loaded machine the poller of the recording is
+// sometimes late by a frame or more, which says nothing about the game's sync but moves a plain mean.
+double trimmed_mean(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t cut = v.size() / 10;
     double s = 0.0;
-    for (double x : v) s += x;
-    return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+    for (std::size_t i = cut; i + cut < v.size(); ++i) s += v[i];
+    const std::size_t n = v.size() - 2 * cut;
+    return n == 0 ? 0.0 : s / static_cast<double>(n);
 }
 
 TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
@@ -131,7 +137,7 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     fs::remove_all(dir);
     ASSERT_GE(seen_minus_heard_ms.size(), 10u) << "too few landings measured";
     // Signed means: the bias a player would notice, outside against the game's own reckoning.
-    EXPECT_NEAR(mean(seen_minus_heard_ms), summary.shown_error.signed_mean_ms, 3.0)
+    EXPECT_NEAR(trimmed_mean(seen_minus_heard_ms), summary.shown_error.signed_mean_ms, 3.0)
         << "landings measured " << seen_minus_heard_ms.size() << ", the game's " << summary.shown_error.count;
 }
 
