@@ -34,6 +34,7 @@
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
 #include "sdk/sdk_settings.h"
+#include "landing_log.h"
 #include "sync_probe.h"
 
 namespace {
@@ -163,12 +164,8 @@ void sync_and_pacing(int rate, double song_seconds) {
     const fs::path raw = fs::temp_directory_path() / ("tumbleroo-bench-disk-" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    struct Landing {
-        std::size_t first_up;  // index into `frames` of the frame that computed it: the first going up again
-        float beat;
-    };
-    std::vector<Landing> landings;
     std::vector<sync_probe::BallFrame> frames;
+    sync_probe::LandingLog landings(frames);  // after the autoplayer's meter
     std::vector<double> presented;
     std::vector<double> prediction_ms;  // presented - predicted presentation
     AutoplaySummary summary;
@@ -188,22 +185,8 @@ void sync_and_pacing(int rate, double song_seconds) {
             Ball_Controll* ball = Ball_Controll::Find();
             frames.push_back({t.presented, ball ? static_cast<double>(ball->object()->world_position().y) : 0.0});
         };
-        bool listening = false;
-        bool first = true;
         while (s.frame()) {
-            Ball_Controll* ball = Ball_Controll::Find();
-            if (!listening && ball && ball->touchdown_listener) {
-                // The autoplayer's meter listens already: ours goes after it.
-                auto theirs = ball->touchdown_listener;
-                ball->touchdown_listener = [&, theirs](const Ball_Controll::Touchdown& t) {
-                    theirs(t);
-                    // Computed in the frame being built now, the first one going up again. The first hop is
-                    // timed from the tap by design.
-                    if (t.grounded && !first) landings.push_back({frames.size(), t.beat_time});
-                    if (t.grounded) first = false;
-                };
-                listening = true;
-            }
+            landings.listen();
             if (Game_Manager* gm = Game_Manager::Find();
                 song_started < 0.0 && gm && gm->audio && gm->audio->is_playing())
                 song_started = steady_now();
@@ -246,7 +229,7 @@ void sync_and_pacing(int rate, double song_seconds) {
         return;
     }
     std::vector<double> seen_minus_heard;
-    for (const Landing& l : landings) {
+    for (const sync_probe::Landing& l : landings.landings()) {
         const auto heard = watch.heard_at(static_cast<double>(*offset) + static_cast<double>(l.beat) * rate_hz, rate_hz);
         const auto seen = sync_probe::landing_seen(frames, l.first_up);
         if (heard && seen) seen_minus_heard.push_back((*seen - *heard) * 1000.0);

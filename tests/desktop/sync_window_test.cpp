@@ -26,6 +26,7 @@
 #include "engine/platform/device.h"
 #include "gameplay/game_manager.h"
 #include "sdk/sdk_settings.h"
+#include "landing_log.h"
 #include "sync_probe.h"
 
 namespace {
@@ -64,12 +65,8 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     engine::log::set_echo(false);
 
-    struct Landing {
-        std::size_t first_up;
-        float beat;
-    };
-    std::vector<Landing> landings;
     std::vector<sync_probe::BallFrame> frames;
+    sync_probe::LandingLog landings(frames);
     double song_started = -1.0;
     AutoplaySummary summary;
     sync_probe::FileWatch watch(raw.string());
@@ -96,19 +93,9 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
             Ball_Controll* ball = Ball_Controll::Find();
             frames.push_back({t.presented, ball ? static_cast<double>(ball->object()->world_position().y) : 0.0});
         };
-        bool listening = false, first = true;
         while (desk.frame()) {
             player.after_frame();
-            Ball_Controll* ball = Ball_Controll::Find();
-            if (!listening && ball && ball->touchdown_listener) {
-                auto theirs = ball->touchdown_listener;
-                ball->touchdown_listener = [&, theirs](const Ball_Controll::Touchdown& t) {
-                    theirs(t);
-                    if (t.grounded && !first) landings.push_back({frames.size(), t.beat_time});
-                    if (t.grounded) first = false;
-                };
-                listening = true;
-            }
+            landings.listen();
             Game_Manager* gm = Game_Manager::Find();
             if (song_started < 0.0 && gm && gm->audio && gm->audio->is_playing()) song_started = sync_probe::steady_now();
             if ((gm && gm->audio && gm->audio->time() > 16.0) || player.finished()) break;
@@ -129,7 +116,7 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     const auto offset = sync_probe::song_offset(recording, song, watch.frame_at(song_started), 2 * rate, rate / 2);
     ASSERT_TRUE(offset.has_value()) << "the run's song is not in the recording";
     std::vector<double> seen_minus_heard_ms;
-    for (const Landing& l : landings) {
+    for (const sync_probe::Landing& l : landings.landings()) {
         const auto heard = watch.heard_at(static_cast<double>(*offset) + static_cast<double>(l.beat) * rate, rate);
         const auto seen = sync_probe::landing_seen(frames, l.first_up);
         if (heard && seen) seen_minus_heard_ms.push_back((*seen - *heard) * 1000.0);
