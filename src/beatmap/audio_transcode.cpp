@@ -13,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/macros.h>
 #include <libswresample/swresample.h>
 }
 #include <lame/lame.h>
@@ -31,9 +32,7 @@ constexpr const char* k_not_a_song = "it is not a song file the game reads (MP3,
 // FFmpeg's libraries and LAME are loaded on the first song that is not an MP3 (dlopen), not linked: they are
 // about a hundred shared libraries with what they pull in, and a run that only plays maps none of them. The
 // headers give the types; the names to open are the ones of the headers' major versions (their ABI).
-#define TUMBLEROO_SONAME(name, major) "lib" #name ".so." TUMBLEROO_STRINGIFY(major)
-#define TUMBLEROO_STRINGIFY(x) TUMBLEROO_STRINGIFY_(x)
-#define TUMBLEROO_STRINGIFY_(x) #x
+#define TUMBLEROO_SONAME(name, major) "lib" #name ".so." AV_STRINGIFY(major)
 #define TUMBLEROO_AVUTIL(X)                                                                                        \
     X(av_log_set_level) X(av_dict_set) X(av_dict_free) X(av_dict_get) X(av_channel_layout_default)                 \
     X(av_channel_layout_copy) X(av_channel_layout_uninit) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)
