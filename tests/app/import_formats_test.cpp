@@ -3,7 +3,11 @@
 // decoder plays them, whatever delay the encoder left at the front.
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +152,44 @@ TEST_F(ImportTest, EveryFormatImportsAndIsWonInSync) {
     }
     // Conversion moves no beat: every format's hops sit where the MP3's sit against what is heard.
     for (double o : offsets) EXPECT_NEAR(o, offsets.back(), 3.0);
+}
+
+// The names of the shared libraries mapped into this process now.
+std::vector<std::string> mapped_libraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            static_cast<std::vector<std::string>*>(out)->push_back(fs::path(info->dlpi_name).filename().string());
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+bool any_of_named(const std::vector<std::string>& names, const std::string& stem) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(stem, 0) == 0; });
+}
+
+constexpr std::array k_ffmpeg_libraries = {"libavformat.so", "libavcodec.so", "libavutil.so", "libswresample.so"};
+
+TEST_F(ImportTest, FFmpegIsMappedOnlyOnceASongNeedsIt) {
+    // What the dynamic loader maps when the game starts, whatever it is started for.
+    std::string loaded;
+    if (FILE* pipe = ::popen(("LD_TRACE_LOADED_OBJECTS=1 " + import_test::k_program).c_str(), "r")) {
+        for (char line[512]; std::fgets(line, sizeof line, pipe);) loaded += line;
+        ::pclose(pipe);
+    }
+    ASSERT_NE(loaded.find("libmpg123"), std::string::npos) << loaded;
+    std::vector<std::string> at_start;
+    for (std::size_t at = 0; (at = loaded.find("lib", at)) != std::string::npos; at = loaded.find('\n', at))
+        at_start.push_back(loaded.substr(at, loaded.find_first_of(" \n", at) - at));
+    for (const char* library : k_ffmpeg_libraries) EXPECT_FALSE(any_of_named(at_start, library)) << library;
+
+    const song_import::Result imported = import(click_track(dir / "in" / "clicks.wav"));
+    ASSERT_EQ(imported.outcome, song_import::Outcome::Imported) << imported.message;
+    const std::vector<std::string> after = mapped_libraries();
+    for (const char* library : k_ffmpeg_libraries) EXPECT_TRUE(any_of_named(after, library)) << library;
+    EXPECT_TRUE(any_of_named(after, "libmp3lame.so"));
 }
 
 TEST_F(ImportTest, WhatIsNotASongWeReadOrIsTooLongAddsNothing) {
