@@ -87,10 +87,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("tumbleroo-menu-window-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "catalogue");
-        // Twelve "US" songs: a list longer than the screen.
-        nlohmann::json list = nlohmann::json::array();
-        for (int i = 0; i < 12; ++i) list.push_back(menu_test::song_entry(i, {"US"}));
-        std::ofstream(dir / "catalogue" / catalogue::k_songs_file) << list.dump();
+        write_songs(dir / "catalogue" / catalogue::k_songs_file);
         std::filesystem::copy_file(catalogue::catalogue_path() + "/" + catalogue::k_balls_file,
                       dir / "catalogue" / catalogue::k_balls_file);
         catalogue::set_catalogue_path((dir / "catalogue").string());
@@ -108,6 +105,12 @@ protected:
         }
         ASSERT_TRUE(ControllMenu::Instance) << "the splash did not go on to the menu";
         backend->run_frames(3);
+    }
+    // The catalogue's songs (before the app starts): twelve "US" songs, a list longer than the screen.
+    virtual void write_songs(const std::filesystem::path& file) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < 12; ++i) list.push_back(menu_test::song_entry(i, {"US"}));
+        std::ofstream(file) << list.dump();
     }
     engine::DesktopConfig config() override {
         auto c = desktop_test::test_config();

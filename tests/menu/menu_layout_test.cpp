@@ -3,6 +3,7 @@
 // its OK button, and the header's small buttons with the SYNC entry. Boxes are the laid-out UI boxes the
 // texts are fitted into (a title shrinks, then ends in an ellipsis, inside its box).
 #include "menu/menu_fixture.h"
+#include "menu/layout_check.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,35 +15,9 @@ namespace {
 
 using menu_test::MenuTest;
 
-struct Part {
-    std::string name;
-    engine::Rect box;
-    bool text = false;  // pictures may lie on each other (a badge on the disc); a text lies on nothing
-};
-
-bool overlap(const engine::Rect& a, const engine::Rect& b) {
-    const engine::Rect i = a.intersect(b);
-    return i.max.x - i.min.x > 0.01f && i.max.y - i.min.y > 0.01f;
-}
-
-bool inside(const engine::Rect& inner, const engine::Rect& outer) {
-    constexpr float k_slack = 0.01f;
-    return inner.min.x >= outer.min.x - k_slack && inner.min.y >= outer.min.y - k_slack &&
-           inner.max.x <= outer.max.x + k_slack && inner.max.y <= outer.max.y + k_slack;
-}
-
-engine::Rect box_of(const engine::SceneObject* o) { return o->get_component<engine::UiRect>()->drawn_rect(); }
-
-// Every pair of parts that overlap, and every part outside `frame`, as one line each.
-std::vector<std::string> clashes(const std::vector<Part>& parts, const engine::Rect& frame) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!inside(parts[i].box, frame)) out.push_back(parts[i].name + " leaves its frame");
-        for (std::size_t j = i + 1; j < parts.size(); ++j)
-            if ((parts[i].text || parts[j].text) && overlap(parts[i].box, parts[j].box)) out.push_back(parts[i].name + " over " + parts[j].name);
-    }
-    return out;
-}
+using layout_check::box_of;
+using layout_check::clashes;
+using layout_check::Part;
 
 struct MenuLayout : MenuTest {
     bool shows(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
