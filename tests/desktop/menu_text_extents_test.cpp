@@ -66,35 +66,20 @@ TEST_P(MenuTextsDrawn, EveryRowKeepsItsDrawnTitleClearOfItsHeartStarsAndButtons)
             ++checked;
             SCOPED_TRACE(r->txtNameSong->text());
             std::vector<Part> parts;
-            add_text(parts, "title", r->txtNameSong);
-            add_text(parts, "line under the title", r->txtUnlock);
-            add(parts, "disc", r->avaSong->object());
-            add(parts, "gift", r->Gift);
-            add(parts, "best score", r->highscore);
-            add(parts, "stars", r->star);
-            add(parts, "heart", r->imgLike->object());
-            for (engine::SceneObject* b : r->btnType) add(parts, "button " + b->name(), b);
+            layout_check::row_parts(
+                *r, [&](const std::string& name, const engine::SceneObject* o) { add(parts, name, o); },
+                [&](const std::string& name, const engine::Text* t) { add_text(parts, name, t); });
             EXPECT_EQ(clashes(parts, box_of(r->object())), std::vector<std::string>{});
         }
     }
     EXPECT_EQ(checked, static_cast<int>(songs.size())) << "every song of the catalogue has a row";
 }
 
-TEST_P(MenuTextsDrawn, EveryMessageIsDrawnInsideItsCardClearOfTheOkButton) {
-    if (GetParam()) GTEST_SKIP() << "messages do not depend on the player's progress";
-    const std::string messages[] = {
-        "Internet connection error!",
-        "Watch ads Failed!",
-        "Coming Soon",
-        "Out of diamond",
-        "Song load fail!",
-        "One song at a time: wait for the import that is running.",
-        "Could not open the store page. No browser or store app started.",
-        "This is not an MP3 file: /a/rather/long/folder/name/of/the/player/with/a/very-long-file-name.mp3",
-        "This is not an MP3 file (it does not begin with an MPEG audio frame). Only MP3 files can be added to your "
-        "songs; drop another file or use --import.",
-    };
-    for (const std::string& text : messages) {
+// Messages do not depend on the player's progress: a new player's menu shows them.
+class MenuMessagesDrawn : public MenuTextsDrawn {};
+
+TEST_P(MenuMessagesDrawn, EveryMessageIsDrawnInsideItsCardClearOfTheOkButton) {
+    for (const std::string& text : layout_check::menu_messages()) {
         SCOPED_TRACE(text);
         menu().show_message(text);
         backend->run_frames(2);
@@ -122,5 +107,6 @@ TEST_P(MenuTextsDrawn, EveryMessageIsDrawnInsideItsCardClearOfTheOkButton) {
 
 INSTANTIATE_TEST_SUITE_P(Players, MenuTextsDrawn, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "EverySongPlayedAndLiked" : "NewPlayer"; });
+INSTANTIATE_TEST_SUITE_P(NewPlayer, MenuMessagesDrawn, ::testing::Values(false));
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/ui_rect.h"
+#include "menu/thanh_song.h"
+#include "engine/ui/image.h"
 
 namespace layout_check {
 
@@ -40,5 +42,36 @@ inline std::vector<std::string> clashes(const std::vector<Part>& parts, const en
 }
 
 inline engine::Rect box_of(const engine::SceneObject* o) { return o->get_component<engine::UiRect>()->drawn_rect(); }
+
+// Everything a song row can show, each handed to `add` (a picture or button: its object) or `add_text` (a
+// text), which take its place as the check in hand measures it.
+template <class AddPart, class AddText>
+void row_parts(const thanhSong& r, AddPart add, AddText add_text) {
+    add_text("title", r.txtNameSong);
+    add_text("line under the title", r.txtUnlock);
+    add("disc", r.avaSong->object());
+    add("gift", r.Gift);
+    add("best score", r.highscore);
+    add("stars", r.star);
+    add("heart", r.imgLike->object());
+    for (engine::SceneObject* b : r.btnType) add("button " + b->name(), b);
+}
+
+// Messages the menu shows, the longest it can show among them.
+inline const std::vector<std::string>& menu_messages() {
+    static const std::vector<std::string> messages = {
+        "Internet connection error!",
+        "Watch ads Failed!",
+        "Coming Soon",
+        "Out of diamond",
+        "Song load fail!",
+        "One song at a time: wait for the import that is running.",
+        "Could not open the store page. No browser or store app started.",
+        "This is not an MP3 file: /a/rather/long/folder/name/of/the/player/with/a/very-long-file-name.mp3",
+        "This is not an MP3 file (it does not begin with an MPEG audio frame). Only MP3 files can be added to "
+        "your songs; drop another file or use --import.",
+    };
+    return messages;
+}
 
 }  // namespace layout_check

@@ -41,14 +41,9 @@ struct MenuLayout : MenuTest {
                 ++checked;
                 SCOPED_TRACE(r->txtNameSong->text());
                 std::vector<Part> parts;
-                add_text(parts, "title", r->txtNameSong);
-                add_text(parts, "line under the title", r->txtUnlock);
-                add(parts, "disc", r->avaSong->object());
-                add(parts, "gift", r->Gift);
-                add(parts, "best score", r->highscore);
-                add(parts, "stars", r->star);
-                add(parts, "heart", r->imgLike->object());
-                for (engine::SceneObject* b : r->btnType) add(parts, "button " + b->name(), b);
+                layout_check::row_parts(
+                    *r, [&](const std::string& name, const engine::SceneObject* o) { add(parts, name, o); },
+                    [&](const std::string& name, const engine::Text* t) { add_text(parts, name, t); });
                 EXPECT_GE(parts.size(), 4u);
                 EXPECT_EQ(clashes(parts, box_of(r->object())), std::vector<std::string>{});
             }
@@ -83,17 +78,7 @@ TEST_F(MenuLayout, EveryRowOfTheCatalogueKeepsItsTitleHeartStarsAndButtonApart) 
 
 TEST_F(MenuLayout, EveryMessageStaysInItsCardClearOfTheOkButton) {
     start();
-    const std::string messages[] = {
-        "Internet connection error!",
-        "Watch ads Failed!",
-        "Coming Soon",
-        "Out of diamond",
-        "Song load fail!",
-        "One song at a time: wait for the import that is running.",
-        "Could not open the store page. No browser or store app started.",
-        "This is not an MP3 file: /a/rather/long/folder/name/of/the/player/with/a/very-long-file-name.mp3",
-    };
-    for (const std::string& text : messages) {
+    for (const std::string& text : layout_check::menu_messages()) {
         SCOPED_TRACE(text);
         menu().show_message(text);
         step();
