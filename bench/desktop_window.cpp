@@ -77,7 +77,7 @@ struct Session {
     std::unique_ptr<Autoplayer> player;
     engine::SdlAudioOutput* audio = nullptr;
 
-    bool open(int width, int height, bool paced, int rate) {
+    bool open(int width, int height, bool paced, int rate, int samples = engine::DesktopConfig{}.samples) {
         dir = fs::temp_directory_path() / ("tumbleroo-bench-window-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         engine::DesktopConfig config;
@@ -87,6 +87,7 @@ struct Session {
         config.pace_frames = paced;
         config.vsync = false;
         config.frame_rate = rate;
+        config.samples = samples;
         if (!paced) config.fixed_step_seconds = 1.0f / 50.0f;
         if (!desk.open(config)) return false;
         if (auto out = engine::SdlAudioOutput::open()) {
@@ -122,10 +123,12 @@ struct Session {
     }
 };
 
-// Unpaced frames of the real play scene while the autoplayer plays: frames per second at this size.
-void frames_per_second(int width, int height) {
+// Unpaced frames of the real play scene while the autoplayer plays: frames per second at this size, the
+// canvas multisampled as the game draws it or (`suffix` "_single_sample") with one sample a pixel.
+void frames_per_second(int width, int height, int samples = engine::DesktopConfig{}.samples,
+                       const std::string& suffix = "") {
     Session s;
-    if (!s.open(width, height, false, 0)) {
+    if (!s.open(width, height, false, 0, samples)) {
         std::printf("window_%dx%d: no window\n", width, height);
         return;
     }
@@ -142,7 +145,7 @@ void frames_per_second(int width, int height) {
     }
     const double seconds = steady_now() - start;
     const double cpu = cpu_seconds() - cpu_start;
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + suffix;
     figure("fps_" + size, frames / seconds);
     figure("cpu_ms_per_frame_" + size, frames ? cpu * 1000.0 / frames : 0.0);
     figure("frame_busy_p50_ms_" + size, quantile(busy, 0.5));
@@ -269,6 +272,7 @@ int main(int argc, char** argv) {
     const std::string only = argc > 2 && std::string(argv[1]) == "--only" ? argv[2] : "";
     if (only.empty() || only == "fps") {
         frames_per_second(540, 960);
+        frames_per_second(540, 960, 0, "_single_sample");
         frames_per_second(1080, 1920);
     }
     if (only.empty() || only == "sync") {

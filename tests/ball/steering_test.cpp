@@ -61,7 +61,10 @@ TEST_F(Steering, OnScreenTheBallFollowsTheFingerOneToOneAtItsDepth) {
     };
     const Case cases[] = {{"100 px right", 270.0f, 370.0f}, {"200 px left", 370.0f, 170.0f}, {"40 px left", 170.0f, 130.0f}};
     engine::Camera* camera = engine::Camera::main();
-    // Where the ball stands on screen at its resting height (a hop lifts it, not its sideways place).
+    // Where the ball stands on screen at its resting height (a hop lifts it, not its sideways place). The
+    // window measures the same from the drawn disc, in the tall window and a wide one
+    // (tests/desktop/window_steering_test.cpp); drawn mid-hop the disc is nearer the camera and moves up to
+    // 16 % further, so the gain is authored where the ball lands, on the tiles it is aimed at.
     auto screen_x = [&] {
         const glm::vec3 p = ball().Tranf->world_position();
         return camera->world_to_screen_point({p.x, 0.0f, p.z}).x;

@@ -1,156 +1,22 @@
 // The real game in a window (offscreen OpenGL or Xvfb) driven by SDL mouse events: it starts on the menu, the
 // wheel and a mouse drag scroll the song list, and a click on a row's play button starts that song.
-#include <SDL2/SDL.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <thread>
 
-#include "app/game_app.h"
 #include "data/database.h"
-#include "engine/audio/audio_player.h"
-#include "engine/headless/virtual_audio_output.h"
 #include "engine/io/picture.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
-#include "engine/ui/ui_rect.h"
 #include "gameplay/game_manager.h"
-#include "menu/controll_menu.h"
-#include "menu/thanh_song.h"
+#include "menu_window_fixture.h"
 #include "scenes/scenes.h"
-#include "menu/menu_fixture.h"
-#include "sdk/sdk_settings.h"
-#include "window_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-Uint32 window_id() { return SDL_GetWindowID(SDL_GL_GetCurrentWindow()); }
-
-// Screen points (origin bottom-left, the 540 x 960 screen) to window pixels (origin top-left).
-int wx(glm::vec2 p) { return static_cast<int>(p.x); }
-int wy(glm::vec2 p) { return static_cast<int>(960.0f - p.y); }
-
-void push_button(Uint32 type, glm::vec2 p) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = window_id();
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = wx(p);
-    e.button.y = wy(p);
-    SDL_PushEvent(&e);
-}
-
-void push_motion(glm::vec2 p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = window_id();
-    e.motion.x = wx(p);
-    e.motion.y = wy(p);
-    e.motion.state = SDL_BUTTON_LMASK;
-    SDL_PushEvent(&e);
-}
-
-void push_key(SDL_Keycode key) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = window_id();
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        SDL_PushEvent(&e);
-    }
-}
-
-void push_wheel(float notches) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = window_id();
-    e.wheel.y = static_cast<Sint32>(notches);
-    e.wheel.preciseY = notches;
-    SDL_PushEvent(&e);
-}
-
-class MenuWindow : public desktop_test::WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (IsSkipped()) return;
-        dir = fs::temp_directory_path() / ("tumbleroo-menu-window-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "catalogue");
-        // Twelve "US" songs: a list longer than the screen.
-        nlohmann::json list = nlohmann::json::array();
-        for (int i = 0; i < 12; ++i) list.push_back(menu_test::song_entry(i, {"US"}));
-        std::ofstream(dir / "catalogue" / catalogue::k_songs_file) << list.dump();
-        fs::copy_file(catalogue::catalogue_path() + "/" + catalogue::k_balls_file,
-                      dir / "catalogue" / catalogue::k_balls_file);
-        catalogue::set_catalogue_path((dir / "catalogue").string());
-        backend->adopt_audio_output(std::make_unique<engine::VirtualAudioOutput>());
-        AppOptions options;
-        options.data_dir = dir.string();
-        app = std::make_unique<GameApp>(options);
-        // The window's simulated services library answers; its start-up interstitial fails at once (see
-        // config()), so the splash goes straight on to the menu.
-        SDK::settings().client_kind = SDK::ClientKind::Android;
-        app->start(world());
-        for (int i = 0; i < 200 && !ControllMenu::Instance; ++i) {
-            backend->frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(ControllMenu::Instance) << "the splash did not go on to the menu";
-        backend->run_frames(3);
-    }
-    engine::DesktopConfig config() override {
-        auto c = desktop_test::test_config();
-        c.ads_enabled = false;
-        c.services.init_seconds = 0.0f;
-        c.services.load_seconds = 0.0f;
-        return c;
-    }
-    void TearDown() override {
-        if (app) app->quit(world());
-        app.reset();
-        catalogue::set_catalogue_path("");
-        WindowTest::TearDown();
-        fs::remove_all(dir);
-    }
-    ControllMenu& menu() { return *ControllMenu::Instance; }
-    glm::vec2 centre(engine::SceneObject* o) { return o->get_component<engine::UiRect>()->screen_rect().center(); }
-    void click(glm::vec2 p) {
-        push_motion(p);
-        push_button(SDL_MOUSEBUTTONDOWN, p);
-        backend->frame();
-        push_button(SDL_MOUSEBUTTONUP, p);
-        backend->frame();
-    }
-    // A mouse drag that rests at its end before the button comes up, so the list does not coast on.
-    void drag(glm::vec2 from, glm::vec2 to) {
-        push_motion(from);
-        push_button(SDL_MOUSEBUTTONDOWN, from);
-        backend->frame();
-        for (int i = 1; i <= 6; ++i) {
-            push_motion(from + (to - from) * (static_cast<float>(i) / 6.0f));
-            backend->frame();
-        }
-        backend->run_frames(12);
-        push_button(SDL_MOUSEBUTTONUP, to);
-        backend->frame();
-    }
-    thanhSong* row(engine::SceneObject* content, int index) {
-        for (auto& child : content->children())
-            if (auto* r = child->get_component<thanhSong>(); r && r->indexSong == index) return r;
-        return nullptr;
-    }
-
-    fs::path dir;
-    std::unique_ptr<GameApp> app;
-};
+using namespace desktop_test;
 
 TEST_F(MenuWindow, StartsOnTheMenuScrollsItsListAndStartsASongWithTheMouse) {
     ASSERT_TRUE(ControllMenu::Instance);
@@ -258,11 +124,7 @@ TEST_F(MenuWindow, TheChosenBallWearsItsPictureInPlayAndEscapeShowsThePausePanel
     for (int ball : {1, 3}) {
         SCOPED_TRACE("ball " + std::to_string(ball));
         database::Instance->dataConfig.CharacterCurrent = ball;
-        click(centre(row(menu().contentUS, 0)->btnType[0]));
-        backend->run_frames(50 * 2 + 10);
-        ASSERT_TRUE(gameplay_loaded(world()) && Game_Manager::Instance()->GamePlay->active_in_hierarchy());
-        for (int i = 0; i < 100 && !Game_Manager::Instance()->IsSongReady(); ++i) backend->frame();
-        click(centre(world().find_path("GamePlay/Canvas_GamePlay/pn_taptostart")));
+        ASSERT_TRUE(start_first_song());
         backend->run_frames(40);
         EXPECT_TRUE(backend->save_screenshot((out / ("play_ball_" + std::to_string(ball) + ".png")).string()));
 

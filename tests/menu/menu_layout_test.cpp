@@ -3,6 +3,7 @@
 // its OK button, and the header's small buttons with the SYNC entry. Boxes are the laid-out UI boxes the
 // texts are fitted into (a title shrinks, then ends in an ellipsis, inside its box).
 #include "menu/menu_fixture.h"
+#include "menu/layout_check.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,35 +15,9 @@ namespace {
 
 using menu_test::MenuTest;
 
-struct Part {
-    std::string name;
-    engine::Rect box;
-    bool text = false;  // pictures may lie on each other (a badge on the disc); a text lies on nothing
-};
-
-bool overlap(const engine::Rect& a, const engine::Rect& b) {
-    const engine::Rect i = a.intersect(b);
-    return i.max.x - i.min.x > 0.01f && i.max.y - i.min.y > 0.01f;
-}
-
-bool inside(const engine::Rect& inner, const engine::Rect& outer) {
-    constexpr float k_slack = 0.01f;
-    return inner.min.x >= outer.min.x - k_slack && inner.min.y >= outer.min.y - k_slack &&
-           inner.max.x <= outer.max.x + k_slack && inner.max.y <= outer.max.y + k_slack;
-}
-
-engine::Rect box_of(const engine::SceneObject* o) { return o->get_component<engine::UiRect>()->drawn_rect(); }
-
-// Every pair of parts that overlap, and every part outside `frame`, as one line each.
-std::vector<std::string> clashes(const std::vector<Part>& parts, const engine::Rect& frame) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!inside(parts[i].box, frame)) out.push_back(parts[i].name + " leaves its frame");
-        for (std::size_t j = i + 1; j < parts.size(); ++j)
-            if ((parts[i].text || parts[j].text) && overlap(parts[i].box, parts[j].box)) out.push_back(parts[i].name + " over " + parts[j].name);
-    }
-    return out;
-}
+using layout_check::box_of;
+using layout_check::clashes;
+using layout_check::Part;
 
 struct MenuLayout : MenuTest {
     bool shows(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }
@@ -66,14 +41,9 @@ struct MenuLayout : MenuTest {
                 ++checked;
                 SCOPED_TRACE(r->txtNameSong->text());
                 std::vector<Part> parts;
-                add_text(parts, "title", r->txtNameSong);
-                add_text(parts, "line under the title", r->txtUnlock);
-                add(parts, "disc", r->avaSong->object());
-                add(parts, "gift", r->Gift);
-                add(parts, "best score", r->highscore);
-                add(parts, "stars", r->star);
-                add(parts, "heart", r->imgLike->object());
-                for (engine::SceneObject* b : r->btnType) add(parts, "button " + b->name(), b);
+                layout_check::row_parts(
+                    *r, [&](const std::string& name, const engine::SceneObject* o) { add(parts, name, o); },
+                    [&](const std::string& name, const engine::Text* t) { add_text(parts, name, t); });
                 EXPECT_GE(parts.size(), 4u);
                 EXPECT_EQ(clashes(parts, box_of(r->object())), std::vector<std::string>{});
             }
@@ -108,17 +78,7 @@ TEST_F(MenuLayout, EveryRowOfTheCatalogueKeepsItsTitleHeartStarsAndButtonApart) 
 
 TEST_F(MenuLayout, EveryMessageStaysInItsCardClearOfTheOkButton) {
     start();
-    const std::string messages[] = {
-        "Internet connection error!",
-        "Watch ads Failed!",
-        "Coming Soon",
-        "Out of diamond",
-        "Song load fail!",
-        "One song at a time: wait for the import that is running.",
-        "Could not open the store page. No browser or store app started.",
-        "This is not an MP3 file: /a/rather/long/folder/name/of/the/player/with/a/very-long-file-name.mp3",
-    };
-    for (const std::string& text : messages) {
+    for (const std::string& text : layout_check::menu_messages()) {
         SCOPED_TRACE(text);
         menu().show_message(text);
         step();

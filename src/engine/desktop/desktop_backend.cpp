@@ -268,7 +268,7 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     }
     m_renderer = std::make_unique<Renderer>();
     std::string error;
-    if (!m_renderer->create(&error)) {
+    if (!m_renderer->create(&error, config.samples)) {
         log::error("Desktop: renderer: " + error);
         m_renderer.reset();
         return false;
@@ -601,6 +601,13 @@ const RenderStats& DesktopBackend::render_stats() const {
     static const RenderStats none;
     return m_renderer ? m_renderer->stats() : none;
 }
+
+const std::vector<DrawnText>& DesktopBackend::drawn_texts() const {
+    static const std::vector<DrawnText> none;
+    return m_renderer ? m_renderer->drawn_texts() : none;
+}
+
+int DesktopBackend::samples() const { return m_renderer ? m_renderer->samples() : 0; }
 
 Picture DesktopBackend::read_canvas() {
     if (!m_window || !m_renderer) return {};

@@ -25,6 +25,7 @@ class AssetLoader;
 class AudioOutput;
 class LogWindowOverlay;
 class Renderer;
+struct DrawnText;
 struct RenderStats;
 
 struct DesktopConfig {
@@ -59,6 +60,9 @@ struct DesktopConfig {
     // The services library's Java class names (the app copies them from the game's build settings) and
     // its answer delays; its ads_enabled is taken from the field above.
     SimulatedServicesConfig services;
+    // Samples a pixel the canvas is drawn with, so edges blend into what lies behind them; fewer where the
+    // driver offers fewer, none (one log line) where it offers fewer than 2. 0: drawn without, silently.
+    int samples = 4;
     // The backend's background loader becomes the game's asset loader, polled at each frame's start.
     bool install_asset_loader = true;
 };
@@ -129,6 +133,10 @@ public:
     PixelRect viewport() const { return m_viewport; }
     // Draw calls, meshes, texts, particles and UI quads of the last picture drawn.
     const RenderStats& render_stats() const;
+    // Samples a pixel the canvas is drawn with; 0 when it is drawn without multisampling.
+    int samples() const;
+    // Where each UI text of the last picture was drawn (screen points), as rasterised.
+    const std::vector<DrawnText>& drawn_texts() const;
     // Frames drawn since open().
     long long frames_drawn() const { return m_frames_drawn; }
     bool app_paused() const { return m_paused; }

@@ -19,6 +19,7 @@
 #include "engine/desktop/shader_sources.h"
 #include "engine/desktop/text_cache.h"
 #include "engine/desktop/texture.h"
+#include "engine/io/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -136,6 +137,57 @@ struct BackgroundCache {
     }
 };
 
+// The canvas drawn with several samples a pixel, so the edges of shapes blend into what lies behind them;
+// resolved into the window at the end of each picture.
+struct MultisampleTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int samples = 0, width = 0, height = 0;
+
+    // A target of this size; false when the driver cannot give one with that many samples.
+    bool prepare(int wanted_samples, int w, int h) {
+        if (framebuffer != 0 && w == width && h == height && wanted_samples == samples) return true;
+        release();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted_samples, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted_samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete || glGetError() != GL_NO_ERROR) {
+            release();
+            return false;
+        }
+        samples = wanted_samples;
+        width = w;
+        height = h;
+        return true;
+    }
+    // Averages each pixel's samples into `into` of the window's framebuffer, which stays bound.
+    void resolve(const PixelRect& into) const {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, into.x, into.y, into.x + width, into.y + height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    void release() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (color) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        framebuffer = color = depth = 0;
+        samples = width = height = 0;
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -152,6 +204,9 @@ struct Renderer::Impl {
     std::size_t particle_capacity = 0;
     std::vector<ParticleInstance> particle_data;
     BackgroundCache background_cache;
+    MultisampleTarget multisample;
+    int samples = 0;  // per pixel of the canvas; below 2 the canvas is drawn straight into the window
+    GLuint canvas_framebuffer = 0;  // what this picture's canvas is drawn into: 0 is the window
 
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
@@ -167,6 +222,7 @@ struct Renderer::Impl {
     std::vector<SpriteItem> sprites;
     std::vector<TextLabel3D*> labels;
     std::vector<ParticleEffect*> effects;
+    std::vector<DrawnText> drawn_texts;  // kept across frames, so its room is allocated once
 
     // Frame constants.
     PixelRect viewport;
@@ -179,6 +235,7 @@ struct Renderer::Impl {
 
     ~Impl() {
         background_cache.release();
+        multisample.release();
         if (particle_instances) glDeleteBuffers(1, &particle_instances);
         if (particle_corners) glDeleteBuffers(1, &particle_corners);
         if (particle_vao) glDeleteVertexArrays(1, &particle_vao);
@@ -207,6 +264,7 @@ struct Renderer::Impl {
     bool opaque_background() const { return !backgrounds.empty() && backgrounds.front()->color.w >= 1.0f; }
     void draw_backgrounds();
     void draw_background_quads();
+    void draw_cached_background();
     void draw_meshes(const std::vector<MeshItem>& items, bool blended);
     void draw_world_sprites();
     void draw_labels();
@@ -220,7 +278,7 @@ struct Renderer::Impl {
 Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::create(std::string* error) {
+bool Renderer::create(std::string* error, int samples) {
     Impl& r = *m_impl;
     std::string why;
     if (!r.lit.build(gl::shaders::k_lit_vertex, gl::shaders::k_lit_fragment, &why) ||
@@ -270,8 +328,20 @@ bool Renderer::create(std::string* error) {
         if (error) *error = "OpenGL error " + std::to_string(gl_error) + " while preparing the renderer";
         return false;
     }
+    if (samples > 0) {
+        GLint offered = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &offered);
+        r.samples = std::min(samples, static_cast<int>(offered));
+        if (r.samples < 2) {
+            r.samples = 0;
+            log::info("Renderer: no multisampling (" + std::to_string(samples) + " samples a pixel asked for, " +
+                      std::to_string(offered) + " offered): edges are drawn unsmoothed");
+        }
+    }
     return true;
 }
+
+int Renderer::samples() const { return m_impl->samples; }
 
 void Renderer::Impl::gather(World& world) {
     backgrounds.clear();
@@ -328,14 +398,30 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
     // buffer take one clear; the canvas's colour is cleared only when no opaque background covers it.
     const bool bars = viewport.x > 0 || viewport.y > 0 || viewport.width < drawable_width ||
                       viewport.height < drawable_height;
+    const bool multisampled = r.samples >= 2 && viewport.width > 0 && viewport.height > 0 &&
+                              r.multisample.prepare(r.samples, viewport.width, viewport.height);
+    if (r.samples >= 2 && viewport.width > 0 && viewport.height > 0 && !multisampled) {
+        log::info("Renderer: no multisampled canvas of " + std::to_string(viewport.width) + " x " +
+                  std::to_string(viewport.height) + " with " + std::to_string(r.samples) +
+                  " samples: edges are drawn unsmoothed");
+        r.samples = 0;
+    }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawable_width, drawable_height);
     glClearColor(k_bar_color.x, k_bar_color.y, k_bar_color.z, 1.0f);
-    glClear((bars ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    glClear((bars ? GL_COLOR_BUFFER_BIT : 0) | (multisampled ? 0 : GL_DEPTH_BUFFER_BIT));
+    r.canvas_framebuffer = multisampled ? r.multisample.framebuffer : 0;
     if (viewport.width <= 0 || viewport.height <= 0) return;
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    if (multisampled) {
+        // The canvas is the whole target; the window gets it at the end.
+        r.viewport = {0, 0, viewport.width, viewport.height};
+        glBindFramebuffer(GL_FRAMEBUFFER, r.multisample.framebuffer);
+        glViewport(0, 0, viewport.width, viewport.height);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glViewport(r.viewport.x, r.viewport.y, r.viewport.width, r.viewport.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    glScissor(r.viewport.x, r.viewport.y, r.viewport.width, r.viewport.height);
 
     Camera* camera = Camera::main();
     r.gather(world);
@@ -377,6 +463,7 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
     }
     r.draw_ui(world);
     glDisable(GL_SCISSOR_TEST);
+    if (multisampled) r.multisample.resolve(viewport);
     glBindVertexArray(0);
     r.texts.end_frame();
     r.forget_dead_sprites();
@@ -401,7 +488,7 @@ void Renderer::Impl::draw_backgrounds() {
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             draw_background_quads();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, canvas_framebuffer);
             glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
             glEnable(GL_SCISSOR_TEST);
             background_cache.key = std::move(key);
@@ -411,12 +498,31 @@ void Renderer::Impl::draw_backgrounds() {
             return;
         }
     }
+    if (canvas_framebuffer != 0) {
+        draw_cached_background();  // a blit cannot write into a multisampled target
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, background_cache.framebuffer);
     glDisable(GL_SCISSOR_TEST);  // a scissored blit cannot be a plain copy
     glBlitFramebuffer(0, 0, viewport.width, viewport.height, viewport.x, viewport.y, viewport.x + viewport.width,
                       viewport.y + viewport.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ++stats->draw_calls;
+}
+
+void Renderer::Impl::draw_cached_background() {
+    // Texel for pixel, unblended: as plain a copy as a draw can be.
+    textured.use();
+    textured.set("u_texture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, background_cache.texture);
+    textured.set("u_uv_rect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    textured.set("u_mvp", glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 2.0f, 1.0f)));
+    textured.set("u_color", k_white);
+    glDisable(GL_BLEND);
+    meshes.draw(gl::Shape::Quad);
+    glEnable(GL_BLEND);
     ++stats->draw_calls;
 }
 
@@ -705,7 +811,10 @@ int fill_origin_code(FillMethod m, FillOrigin o) {
 
 }  // namespace
 
+const std::vector<DrawnText>& Renderer::drawn_texts() const { return m_impl->drawn_texts; }
+
 void Renderer::Impl::draw_ui(World& world) {
+    drawn_texts.clear();
     std::vector<UiDrawItem> items = build_ui_draw_list(world);
     if (items.empty()) return;
     glDisable(GL_DEPTH_TEST);
@@ -818,6 +927,7 @@ void Renderer::Impl::draw_ui(World& world) {
             Rect shadow_rect{r.min + glm::vec2(shadow * 0.5f, -shadow), r.max + glm::vec2(shadow * 0.5f, -shadow)};
             ui_quad(shadow_rect, Color(0.0f, 0.0f, 0.0f, 0.28f * text->color.w), 2, tex);
             ui_quad(r, text->color, 2, tex);
+            drawn_texts.push_back({text, r});
             ++stats->texts;
         }
     }
