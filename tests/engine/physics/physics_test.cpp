@@ -53,10 +53,10 @@ TEST_F(Physics, BoxBoundsFollowEveryChangeOfTheirObjectItsParentOrTheirShape) {
     auto hits_at = [&](float x, float z) { return world.physics().raycast({x, 1.0f, z}, {0, -1, 0}, 2.0f); };
     EXPECT_TRUE(hits_at(0, 0));
 
-    t->local_position.x = 3.0f;  // the object itself
+    t->set_local_position({3.0f, 0.0f, 0.0f});  // the object itself
     EXPECT_FALSE(hits_at(0, 0));
     EXPECT_TRUE(hits_at(3, 0));
-    parent->local_position.z = 4.0f;  // its parent
+    parent->set_local_position({0.0f, 0.0f, 4.0f});  // its parent
     EXPECT_FALSE(hits_at(3, 0));
     EXPECT_TRUE(hits_at(3, 4));
     box->size.x = 3.0f;  // its shape
@@ -65,7 +65,7 @@ TEST_F(Physics, BoxBoundsFollowEveryChangeOfTheirObjectItsParentOrTheirShape) {
     EXPECT_FALSE(hits_at(4.4f, 4));
     EXPECT_TRUE(hits_at(1.0f, 4));
     EXPECT_FALSE(hits_at(4.5f, 4));
-    parent->local_scale = glm::vec3(2.0f);  // a scale above it: the box spans x -1 to 5
+    parent->set_local_scale(glm::vec3(2.0f));  // a scale above it: the box spans x -1 to 5
     EXPECT_TRUE(hits_at(4.5f, 4));
 }
 
