@@ -143,6 +143,28 @@ TEST_F(Physics, ObjectHiddenByATriggerAndHandedOutAgainInsideItEntersAgain) {
     EXPECT_EQ(recycler->entered, 2);
 }
 
+TEST_F(Physics, ASleepingTileMovedIntoTheVolumeEntersWhenItWakes) {
+    // As the pool hands a copy out: hidden far away, its bounds kept from there, moved while hidden, then shown.
+    auto* cam = scene.create_object("camera box");
+    auto* box = cam->add_component<engine::BoxCollider>();
+    box->is_trigger = true;
+    box->size = {10, 10, 1};
+    auto* counter = cam->add_component<Counter>();
+    cam->set_world_position({0, 0, 5});
+    auto* t = tile({1000, 1000, 100});
+    hb.step();
+    t->set_active(false);
+    hb.step();
+    EXPECT_EQ(counter->entered, 0);
+
+    t->set_world_position({0, 0, 5});
+    hb.step();
+    EXPECT_EQ(counter->entered, 0) << "a sleeping tile touches nothing";
+    t->set_active(true);
+    hb.step();
+    EXPECT_EQ(counter->entered, 1);
+}
+
 class Thrower : public engine::ComponentOf<Thrower> {
 public:
     void on_trigger_enter(engine::Collider&) override { throw std::runtime_error("pickup without a star"); }
