@@ -23,6 +23,15 @@ struct Physics : ::testing::Test {
         t->add_component<engine::BoxCollider>()->size = {1.2f, 0.2f, 1.2f};
         return t;
     }
+    // A trigger volume the size of the camera's, at `at`.
+    engine::SceneObject* volume(glm::vec3 at) {
+        auto* v = scene.create_object("camera box");
+        auto* box = v->add_component<engine::BoxCollider>();
+        box->is_trigger = true;
+        box->size = {10, 10, 1};
+        v->set_world_position(at);
+        return v;
+    }
 };
 
 TEST_F(Physics, DownwardRayHitsTheTileUnderTheBallAndMissesBesideIt) {
@@ -145,12 +154,7 @@ TEST_F(Physics, ObjectHiddenByATriggerAndHandedOutAgainInsideItEntersAgain) {
 
 TEST_F(Physics, ASleepingTileMovedIntoTheVolumeEntersWhenItWakes) {
     // As the pool hands a copy out: hidden far away, its bounds kept from there, moved while hidden, then shown.
-    auto* cam = scene.create_object("camera box");
-    auto* box = cam->add_component<engine::BoxCollider>();
-    box->is_trigger = true;
-    box->size = {10, 10, 1};
-    auto* counter = cam->add_component<Counter>();
-    cam->set_world_position({0, 0, 5});
+    auto* counter = volume({0, 0, 5})->add_component<Counter>();
     auto* t = tile({1000, 1000, 100});
     hb.step();
     t->set_active(false);
