@@ -137,7 +137,7 @@ unsigned long long g_transform_version = 0;
 void SceneObject::set_local_position(const glm::vec3& position) {
     if (position == m_local_position) return;
     m_local_position = position;
-    mark_transform_dirty();
+    mark_transform_dirty(Stale::Translation);
 }
 
 void SceneObject::set_local_rotation(const glm::quat& rotation) {
@@ -152,15 +152,28 @@ void SceneObject::set_local_scale(const glm::vec3& scale) {
     mark_transform_dirty();
 }
 
-void SceneObject::mark_transform_dirty() {
-    if (m_transform.dirty) return;
-    m_transform.dirty = true;
-    for (auto& c : m_children) c->mark_transform_dirty();
+void SceneObject::mark_transform_dirty(Stale stale) {
+    if (m_transform.stale >= stale) return;
+    m_transform.stale = stale;
+    for (auto& c : m_children) c->mark_transform_dirty(stale);
 }
 
 void SceneObject::refresh_transform() const {
     TransformCache& t = m_transform;
-    if (!t.dirty) return;
+    if (t.stale == Stale::None) return;
+    if (t.stale == Stale::Translation) {
+        // Moved, here or above: the 3 x 3 part and the world rotation and scale still hold.
+        if (m_parent) {
+            m_parent->refresh_transform();
+            const glm::mat4& p = m_parent->m_transform.world;
+            t.world[3] = glm::vec4(glm::mat3(p) * m_local_position + glm::vec3(p[3]), 1.0f);
+        } else {
+            t.world[3] = glm::vec4(m_local_position, 1.0f);
+        }
+        t.version = ++g_transform_version;
+        t.stale = Stale::None;
+        return;
+    }
     // Translation * rotation * scale, written out: the rotation's columns scaled, the translation last.
     const glm::mat3 r = glm::mat3_cast(m_local_rotation);
     const glm::mat4 local(glm::vec4(r[0] * m_local_scale.x, 0.0f), glm::vec4(r[1] * m_local_scale.y, 0.0f),
@@ -181,7 +194,7 @@ void SceneObject::refresh_transform() const {
         t.world_scale = m_local_scale;
     }
     t.version = ++g_transform_version;
-    t.dirty = false;
+    t.stale = Stale::None;
 }
 
 const glm::mat4& SceneObject::world_matrix() const {

@@ -108,9 +108,12 @@ private:
     void propagate_active(bool now_active);
     // Recomputes the cached "shown in the hierarchy" of this subtree after its own or a parent's change.
     void refresh_in_hierarchy();
-    // Marks this object's world transform and its whole subtree's as out of date. A dirty object's descendants
-    // are all dirty, so the walk stops at one that already is.
-    void mark_transform_dirty();
+    // How much of a cached world transform is out of date: a move alone leaves every rotation and scale below
+    // as they were, so only the translations are made again.
+    enum class Stale : unsigned char { None, Translation, All };
+    // Marks this object's world transform and its whole subtree's as out of date. A stale object's descendants
+    // are all at least as stale, so the walk stops at one that already is.
+    void mark_transform_dirty(Stale stale = Stale::All);
     // Brings the cached world transform up to date with the local values and the parent chain.
     void refresh_transform() const;
 
@@ -119,7 +122,7 @@ private:
         glm::quat world_rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 world_scale{1.0f};
         unsigned long long version = 0;  // 0: never computed
-        bool dirty = true;
+        Stale stale = Stale::All;
     };
 
     std::string m_name;
