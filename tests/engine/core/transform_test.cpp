@@ -65,6 +65,19 @@ TEST(Transform, EveryChangeAboveTheLeafIsSeenInItsWorldTransform) {
              f.mid->set_local_position({3, 0, 0});
          },
          {3, 0, 1}},
+        {"parent moved, then rotated",
+         [](Chain& f) {
+             f.mid->set_local_position({2, 0, 0});
+             f.mid->set_local_rotation(k_quarter_about_y);
+         },
+         {3, 0, 0}},
+        {"parent rotated and read, then the grandparent moved",
+         [](Chain& f) {
+             f.mid->set_local_rotation(k_quarter_about_y);
+             (void)f.mid->world_matrix();
+             f.root->set_local_position({0, 5, 0});
+         },
+         {2, 5, 0}},
         {"leaf itself", [](Chain& f) { f.leaf->set_local_position({0, 1, 1}); }, {1, 1, 1}},
     };
     for (auto& c : cases) {
