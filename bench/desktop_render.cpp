@@ -49,8 +49,8 @@ public:
         float hop = std::fmod(along, k_tile_gap) / k_tile_gap;
         int i = static_cast<int>(along / k_tile_gap);
         float x = glm::mix(lane(i), lane(i + 1), hop);
-        object()->local_position = {x, 0.65f + 2.2f * hop * (1.0f - hop), along};
-        if (camera) camera->local_position = {x * 0.6f, 6.2f, along - 7.0f};
+        object()->set_local_position({x, 0.65f + 2.2f * hop * (1.0f - hop), along});
+        if (camera) camera->set_local_position({x * 0.6f, 6.2f, along - 7.0f});
     }
 };
 
@@ -87,7 +87,7 @@ void build_play_scene(engine::World& world) {
     bg->sprite = engine::Sprite::load("pictures/backgrounds/bg0.png");
 
     auto* cam_obj = world.create_object("Main Camera");
-    cam_obj->local_rotation = glm::angleAxis(glm::radians(28.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    cam_obj->set_local_rotation(glm::angleAxis(glm::radians(28.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
     auto* cam = cam_obj->add_component<engine::Camera>();
     cam->clear_to_color = false;
     cam->fov_y_degrees = 55.0f;
@@ -102,13 +102,13 @@ void build_play_scene(engine::World& world) {
     gem->set_float("_Glow", 0.2f);
     for (int i = 0; i < k_tiles; ++i) {
         auto* tile = world.create_object("tile");
-        tile->local_position = {lane(i), 0.0f, static_cast<float>(i) * k_tile_gap};
-        tile->local_scale = {1.5f, 0.28f, 1.5f};
+        tile->set_local_position({lane(i), 0.0f, static_cast<float>(i) * k_tile_gap});
+        tile->set_local_scale({1.5f, 0.28f, 1.5f});
         tile->add_component<engine::MeshRenderer>()->material = i % 2 ? tile_a : tile_b;
         if (i % 9 == 4 || i % 9 == 7) {
             auto* pickup = world.create_object(i % 9 == 4 ? "star" : "diamond");
-            pickup->local_position = tile->local_position + glm::vec3(0.0f, 0.9f, 0.0f);
-            pickup->local_scale = glm::vec3(0.75f);
+            pickup->set_local_position(tile->local_position() + glm::vec3(0.0f, 0.9f, 0.0f));
+            pickup->set_local_scale(glm::vec3(0.75f));
             auto* m = pickup->add_component<engine::MeshRenderer>();
             m->shape = i % 9 == 4 ? engine::MeshShape::Star : engine::MeshShape::Diamond;
             m->material = i % 9 == 4 ? star : gem;
@@ -116,27 +116,27 @@ void build_play_scene(engine::World& world) {
         }
     }
     auto* finish = world.create_object("finish");
-    finish->local_position = {lane(k_tiles), -0.1f, k_tiles * k_tile_gap + 2.0f};
-    finish->local_scale = {5.0f, 1.0f, 5.0f};
+    finish->set_local_position({lane(k_tiles), -0.1f, k_tiles * k_tile_gap + 2.0f});
+    finish->set_local_scale({5.0f, 1.0f, 5.0f});
     auto* fm = finish->add_component<engine::MeshRenderer>();
     fm->shape = engine::MeshShape::Disc;
     fm->material = engine::Material::make("finish", {1.0f, 0.95f, 0.8f, 1.0f});
 
     auto* label = world.create_object("label");
-    label->local_position = {lane(14), 2.0f, 14 * k_tile_gap};
+    label->set_local_position({lane(14), 2.0f, 14 * k_tile_gap});
     auto* l = label->add_component<engine::TextLabel3D>();
     l->set_text("30%");
     l->character_size = 1.0f;
     l->bold = true;
 
     auto* ball = world.create_object("Ball");
-    ball->local_scale = glm::vec3(0.8f);
+    ball->set_local_scale(glm::vec3(0.8f));
     auto* ball_mesh = ball->add_component<engine::MeshRenderer>();
     ball_mesh->shape = engine::MeshShape::Sphere;
     ball_mesh->material = engine::Material::make("ball", {1.0f, 1.0f, 1.0f, 1.0f});
     ball->add_component<Hopper>()->camera = cam_obj;
     auto* glow = ball->create_child("Glow");
-    glow->local_scale = glm::vec3(1.5f);
+    glow->set_local_scale(glm::vec3(1.5f));
     auto* gm = glow->add_component<engine::MeshRenderer>();
     gm->shape = engine::MeshShape::Sphere;
     gm->material = engine::Material::make("glow", {1.0f, 0.9f, 1.0f, 0.18f});
@@ -152,7 +152,7 @@ void build_play_scene(engine::World& world) {
     trail->play();
     for (int k = 0; k < 3; ++k) {
         auto* sparks = world.create_object("sparks");
-        sparks->local_position = {lane(3 + k * 5), 0.3f, (3 + k * 5) * k_tile_gap};
+        sparks->set_local_position({lane(3 + k * 5), 0.3f, (3 + k * 5) * k_tile_gap});
         auto* p = sparks->add_component<engine::ParticleEffect>();
         p->loop = true;
         p->burst_count = 40;

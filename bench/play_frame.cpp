@@ -192,6 +192,15 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
+    if (argc > 2 && std::string(argv[1]) == "--one-run") {
+        // One whole run of a map of that many beats and nothing else, for a profiler.
+        const int beats = std::atoi(argv[2]);
+        const Run r = play(make_song(root, nameid, beats, beats), data, 1LL << 60);
+        std::printf("frames %lld play_frames %lld wall_ms %.1f play_step_us %.3f\n", r.frames, r.play_frames, r.wall_ms,
+                    r.play_step_us / static_cast<double>(std::max(1LL, r.play_frames)));
+        fs::remove_all(root);
+        return 0;
+    }
     std::vector<double> first_ms;
     for (int i = 0; i < 3; ++i) first_ms.push_back(cold_first_frame_ms(argv[0]));
 

@@ -35,8 +35,8 @@ void BallLook::on_update() {
     if (!body || radius <= 0.0f) return;
     // Rolling: forward travel turns it about the sideways axis, sideways travel about the forward one.
     const glm::vec3 p = object()->world_position();
-    body->object()->local_rotation = glm::angleAxis(-p.x / radius, glm::vec3(0.0f, 0.0f, 1.0f)) *
-                                     glm::angleAxis(p.z / radius, glm::vec3(1.0f, 0.0f, 0.0f));
+    body->object()->set_local_rotation(glm::angleAxis(-p.x / radius, glm::vec3(0.0f, 0.0f, 1.0f)) *
+                                       glm::angleAxis(p.z / radius, glm::vec3(1.0f, 0.0f, 0.0f)));
 }
 
 void BallLook::remap(const engine::RefMap& map) { map.remap(body); }

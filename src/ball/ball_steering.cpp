@@ -22,7 +22,7 @@ void Ball_Controll::VerticalControl() {
         case engine::TouchPhase::Began: {
             const glm::vec3 w = finger_world_point();
             StartPos = w;
-            OffsetR = Tranf->local_position.x - w.x;
+            OffsetR = Tranf->local_position().x - w.x;
             break;
         }
         case engine::TouchPhase::Moved: {
@@ -37,7 +37,7 @@ void Ball_Controll::VerticalControl() {
 void Ball_Controll::HandleMove(engine::SceneObject* tranf, float value, float _Speed) {
     if (!tranf) return;
     const float t = std::clamp(_Speed, 0.0f, 1.0f);
-    float x = tranf->local_position.x + (value - tranf->local_position.x) * t;
+    float x = tranf->local_position().x + (value - tranf->local_position().x) * t;
     x = std::clamp(x, MinX, MaxX);
-    tranf->local_position = glm::vec3(x, tranf->local_position.y, tranf->local_position.z);
+    tranf->set_local_position(glm::vec3(x, tranf->local_position().y, tranf->local_position().z));
 }

@@ -12,11 +12,12 @@
 namespace track_look {
 
 void set_material(engine::MeshRenderer* renderer, const std::shared_ptr<engine::Material>& material) {
-    if (renderer) renderer->material = material;
+    // Called every frame with the scheme's material: a copy of the same one would only count references.
+    if (renderer && renderer->material != material) renderer->material = material;
 }
 
 void set_sprite(engine::SpriteRenderer* renderer, const std::shared_ptr<engine::Sprite>& sprite) {
-    if (renderer) renderer->sprite = sprite;
+    if (renderer && renderer->sprite != sprite) renderer->sprite = sprite;
 }
 
 void set_label(engine::SceneObject& label, const std::string& text) {

@@ -271,7 +271,7 @@ void ControllMenu::clickFavorite() {
     database* db = database::Instance.get();
     if (!db) return;
     for (int index : db->listFavorite) {
-        if (thanhSong* row = add_row(contentFavorite, index)) row->object()->local_scale = glm::vec3(1.0f);
+        if (thanhSong* row = add_row(contentFavorite, index)) row->object()->set_local_scale(glm::vec3(1.0f));
     }
 }
 
@@ -413,11 +413,11 @@ void ControllMenu::clickRank() { show_message("Coming Soon"); }
 void ControllMenu::QuitGame() { engine::request_quit(); }
 
 void ControllMenu::EnterUi(engine::SceneObject* tranf) {
-    if (tranf) tranf->local_scale = glm::vec3(1.0f);
+    if (tranf) tranf->set_local_scale(glm::vec3(1.0f));
 }
 
 void ControllMenu::ExitUi(engine::SceneObject* tranf) {
-    if (tranf) tranf->local_scale = glm::vec3(0.9f);
+    if (tranf) tranf->set_local_scale(glm::vec3(0.9f));
 }
 
 std::shared_ptr<engine::Sprite> ControllMenu::Getlikesp(bool Active) const { return sprLike[Active ? 0 : 1]; }

@@ -159,7 +159,7 @@ void thanhSong::RotateCD(bool state) {
     if (!CdRotate) return;
     CdRotate->set_enabled(state);
     // A disc that stops spinning comes to rest upright.
-    if (!state) CdRotate->object()->local_rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (!state) CdRotate->object()->set_local_rotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 void thanhSong::clickLike() {

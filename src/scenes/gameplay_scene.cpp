@@ -103,8 +103,8 @@ std::shared_ptr<engine::AudioClip> sound(const std::string& file) {
 SceneObject* child(SceneObject* parent, const char* name, glm::vec3 position = glm::vec3(0.0f),
                    glm::vec3 scale = glm::vec3(1.0f)) {
     SceneObject* o = parent->create_child(name);
-    o->local_position = position;
-    o->local_scale = scale;
+    o->set_local_position(position);
+    o->set_local_scale(scale);
     return o;
 }
 
@@ -275,7 +275,7 @@ void build_gameplay_scene(engine::Scene& scene) {
 
     SceneObject* camera_object = child(play, "Main Camera", k_camera_position);
     const glm::quat pitch = glm::angleAxis(glm::radians(k_camera_pitch_degrees), glm::vec3(1.0f, 0.0f, 0.0f));
-    camera_object->local_rotation = pitch;
+    camera_object->set_local_rotation(pitch);
     auto* camera = camera_object->add_component<engine::Camera>();
     camera->clear_to_color = false;
     camera_object->add_component<Fllow_Player>()->Player = ball_object;

@@ -101,10 +101,10 @@ void build_hud(Pictures& pictures, SceneObject* canvas, Game_UI& ui) {
     engine::AnimState pop;
     pop.name = "txt_scoregplay";
     pop.duration = 0.18f;
-    pop.pose = [](SceneObject& o, float t) { o.local_scale = glm::vec3(pop_scale(t, 0.18f, 1.0f, 1.3f)); };
+    pop.pose = [](SceneObject& o, float t) { o.set_local_scale(glm::vec3(pop_scale(t, 0.18f, 1.0f, 1.3f))); };
     engine::AnimState idle;
     idle.name = "txt_scoreidle";
-    idle.pose = [](SceneObject& o, float) { o.local_scale = glm::vec3(1.0f); };
+    idle.pose = [](SceneObject& o, float) { o.set_local_scale(glm::vec3(1.0f)); };
     auto* score_idle = score->object()->add_component<Score>();
     // The pop hands back to idle through the score's own component, as its last frame.
     anim->add_state(std::move(pop)).on_end.add(score_idle, &Score::score_Idle);
@@ -201,7 +201,7 @@ void build_award_stars(Pictures& pictures, SceneObject* panel, EndGame_Manager& 
                 const float since = t - k_award_gap * static_cast<float>(i);
                 const bool shown = i < stars && since >= 0.0f;
                 star->set_active(shown);
-                if (shown) star->local_scale = glm::vec3(pop_scale(since, k_award_pop, 0.2f, 1.25f));
+                if (shown) star->set_local_scale(glm::vec3(pop_scale(since, k_award_pop, 0.2f, 1.25f)));
             }
         };
         engine::AnimState& stored = anim->add_state(std::move(state));

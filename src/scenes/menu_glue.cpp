@@ -32,12 +32,12 @@ void add_shake(SceneObject* item) {
     auto* ring = item->add_component<itemMoreGame>();
     ring->_ani = animator;
     engine::AnimState& idle = animator->add_state("idle", 0.0f);
-    idle.pose = [](SceneObject& o, float) { o.local_rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f); };
+    idle.pose = [](SceneObject& o, float) { o.set_local_rotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); };
     engine::AnimState& rung = animator->add_state("rung", k_shake_seconds);
     rung.pose = [](SceneObject& o, float t) {
         const float u = t / k_shake_seconds;
         const float degrees = 14.0f * (1.0f - u) * std::sin(u * 6.0f * 3.14159265f);
-        o.local_rotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f));
+        o.set_local_rotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f)));
     };
     rung.on_end.add(ring, &itemMoreGame::rung);
 }

@@ -65,7 +65,7 @@ void build_splash_scene(engine::Scene& scene) {
     SceneObject* privacy = element(canvas, "Policytxt", {0.5f, 0.0f}, {0.0f, 50.0f}, {320.0f, 44.0f});
     image(privacy, nullptr, {1.0f, 1.0f, 1.0f, 0.0f}, true);
     text(full_screen(privacy, "Text"), "Privacy policy", 24.0f, k_soft);
-    privacy->local_scale = {0.9f, 0.9f, 0.9f};
+    privacy->set_local_scale({0.9f, 0.9f, 0.9f});
     auto* policy = privacy->add_component<PrivacyPolicy>();
     policy->Policytxt = privacy;
     auto* privacy_button = privacy->add_component<engine::Button>();

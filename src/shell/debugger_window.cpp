@@ -42,7 +42,7 @@ void DebuggerWindow::on_create() {
         std::lock_guard lock(p->mutex);
         p->lines += line;
         p->lines += '\n';
-        p->any = true;
+        p->any.store(true, std::memory_order_release);
     });
 }
 
@@ -57,12 +57,12 @@ void DebuggerWindow::on_update() {
 }
 
 void DebuggerWindow::take_pending() {
+    if (!m_pending->any.load(std::memory_order_acquire)) return;  // most frames: no line written
     std::string lines;
     {
         std::lock_guard lock(m_pending->mutex);
-        if (!m_pending->any) return;
         lines.swap(m_pending->lines);
-        m_pending->any = false;
+        m_pending->any.store(false, std::memory_order_relaxed);
     }
     const std::string& key = SDK::settings().ids.analytics_key;
     for (std::size_t at = key.empty() ? std::string::npos : lines.find(key); at != std::string::npos;

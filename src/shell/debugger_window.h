@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -49,7 +50,7 @@ private:
     struct Pending {
         std::mutex mutex;
         std::string lines;
-        bool any = false;
+        std::atomic<bool> any{false};  // lines is not empty; set under mutex, read without it first
     };
     void take_pending();
     void sync_model();

@@ -9,11 +9,11 @@
 void PrivacyPolicy::Policy() { engine::open_address(SDK::settings().ids.privacy_page); }
 
 void PrivacyPolicy::Enter() {
-    if (Policytxt) Policytxt->local_scale = {1.0f, 1.0f, 1.0f};
+    if (Policytxt) Policytxt->set_local_scale({1.0f, 1.0f, 1.0f});
 }
 
 void PrivacyPolicy::Exit() {
-    if (Policytxt) Policytxt->local_scale = {0.9f, 0.9f, 0.9f};
+    if (Policytxt) Policytxt->set_local_scale({0.9f, 0.9f, 0.9f});
 }
 
 void PrivacyPolicy::remap(const engine::RefMap& map) { map.remap(Policytxt); }

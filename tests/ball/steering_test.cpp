@@ -25,7 +25,7 @@ struct Steering : PlayScreen {
         tap_start();
         ASSERT_EQ(manager().gamestate, GameState::Playing);
     }
-    float x() { return ball().Tranf->local_position.x; }
+    float x() { return ball().Tranf->local_position().x; }
 };
 
 TEST_F(Steering, DragPastTheEdgeStopsExactlyAtTheBound) {
@@ -167,7 +167,7 @@ TEST_F(SmallHelpers, SwipeNudgesOncePerReleaseAndNotForAReleaseInPlace) {
     EXPECT_EQ(log.lines.back(), "left");
     hb.step(10);
     EXPECT_NEAR(target->world_position().x, -0.1f, 1e-6f) << "once per release, not while held";
-    target->local_rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    target->set_local_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     hb.drag({200.0f, 400.0f}, {300.0f, 400.0f}, 5);
     EXPECT_EQ(log.lines.back(), "right");
     EXPECT_NEAR(target->world_position().z, -0.1f, 1e-6f) << "along the object's own x axis";
@@ -182,7 +182,7 @@ TEST_F(SmallHelpers, SpinnerTurnsByItsAngleEveryFrameWhateverTheFrameTime) {
     hb.set_step(0.1f);
     hb.step(10);
     const glm::quat expected = glm::angleAxis(glm::radians(60.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_NEAR(std::abs(glm::dot(gem->local_rotation, expected)), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(gem->local_rotation(), expected)), 1.0f, 1e-5f);
 }
 
 TEST_F(SmallHelpers, OrbitCameraTurnsWithTheMouseExceptInTheTopLeftCorner) {

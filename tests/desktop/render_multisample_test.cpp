@@ -23,7 +23,7 @@ protected:
         if (IsSkipped()) return;
         auto& w = world();
         auto* cam = w.create_object("Main Camera");
-        cam->local_position = {0.0f, 0.0f, -6.0f};
+        cam->set_local_position({0.0f, 0.0f, -6.0f});
         cam->add_component<engine::Camera>();
         // An opaque backdrop, as every scene of the game has (its copy is how the picture starts).
         auto* backdrop = w.create_object("Backdrop")->add_component<engine::SpriteRenderer>();
@@ -31,8 +31,8 @@ protected:
         backdrop->color = {k_backdrop, 1.0f};
         // A box seen face on, turned about the view axis: its outline crosses the pixel grid at a slant.
         auto* box = w.create_object("Box");
-        box->local_scale = {2.0f, 2.0f, 0.2f};
-        box->local_rotation = glm::angleAxis(glm::radians(20.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        box->set_local_scale({2.0f, 2.0f, 0.2f});
+        box->set_local_rotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
         box->add_component<engine::MeshRenderer>()->material = engine::Material::make("tile", {1.0f, 0.9f, 0.2f, 1.0f});
         backend->frame();
     }

@@ -51,15 +51,15 @@ protected:
         if (IsSkipped()) return;
         auto& w = world();
         auto* cam_obj = w.create_object("Main Camera");
-        cam_obj->local_position = {0.0f, 2.5f, -5.0f};
-        cam_obj->local_rotation = glm::angleAxis(glm::radians(20.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+        cam_obj->set_local_position({0.0f, 2.5f, -5.0f});
+        cam_obj->set_local_rotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
         auto* cam = cam_obj->add_component<engine::Camera>();
         cam->clear_color = {0.15f, 0.2f, 0.45f, 1.0f};
         w.create_object("Sun")->add_component<engine::Light>();
 
         auto* cube = w.create_object("Cube");
-        cube->local_scale = {1.6f, 1.6f, 1.6f};
-        cube->local_rotation = glm::angleAxis(glm::radians(35.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        cube->set_local_scale({1.6f, 1.6f, 1.6f});
+        cube->set_local_rotation(glm::angleAxis(glm::radians(35.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
         auto* mesh = cube->add_component<engine::MeshRenderer>();
         mesh->material = engine::Material::make("tile", {1.0f, 0.45f, 0.3f, 1.0f});
 

@@ -54,7 +54,7 @@ protected:
         WindowTest::SetUp();
         if (IsSkipped()) return;
         auto* cam = world().create_object("Camera");
-        cam->local_position = {0.0f, 0.0f, -6.0f};
+        cam->set_local_position({0.0f, 0.0f, -6.0f});
         cam->add_component<engine::Camera>()->clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
     }
     int lit_pixels() {
@@ -100,7 +100,7 @@ TEST_F(RenderWorld, LabelTextFacesTheCamera) {
     EXPECT_EQ(backend->render_stats().texts, 1);
     EXPECT_GT(lit_pixels(), 1000);
     // Turned away the object may be, the label still reads from the camera.
-    label->object()->local_rotation = glm::angleAxis(glm::radians(80.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    label->object()->set_local_rotation(glm::angleAxis(glm::radians(80.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     backend->frame();
     EXPECT_GT(lit_pixels(), 1000);
 }

@@ -124,14 +124,14 @@ TEST_F(WindowSplash, ThePrivacyLabelGrowsWhileThePointerIsOverItAndShrinksWhenIt
     backend->run_frames(2);
     engine::SceneObject* label = world().find_object("Policytxt");
     ASSERT_NE(label, nullptr);
-    EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f);
+    EXPECT_FLOAT_EQ(label->local_scale().x, 0.9f);
     const glm::vec2 over = engine::UiEvents::screen_center_of(*label);
     push_mouse_motion(backend->window_id(), over, world().screen.height);
     backend->run_frames(2);
-    EXPECT_FLOAT_EQ(label->local_scale.x, 1.0f) << "the pointer is over the label";
+    EXPECT_FLOAT_EQ(label->local_scale().x, 1.0f) << "the pointer is over the label";
     push_mouse_motion(backend->window_id(), over + glm::vec2(0.0f, 300.0f), world().screen.height);
     backend->run_frames(2);
-    EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f) << "the pointer left it";
+    EXPECT_FLOAT_EQ(label->local_scale().x, 0.9f) << "the pointer left it";
 }
 
 TEST_F(WindowSplash, AShineSweepsAcrossTheLogoWhileTheServicesStart) {

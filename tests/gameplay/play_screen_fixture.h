@@ -170,7 +170,7 @@ protected:
             if (miss && *miss == target) goal += goal > 0.0f ? -1.1f : 1.1f;
             // The ball closes a share f of the gap to the finger's target in each frame the finger moves
             // (and none while it rests): aim past the goal by just enough to arrive in one move.
-            const float x = ball().Tranf->local_position.x;
+            const float x = ball().Tranf->local_position().x;
             const float f = std::clamp(world().time.delta_time * 30.0f, 0.0f, 1.0f);
             const float aim = f > 0.0f ? x + (goal - x) / f : goal;
             const float width = static_cast<float>(world().screen.width);

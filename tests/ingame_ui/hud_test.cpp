@@ -20,7 +20,7 @@ TEST_F(Hud, ScoreGrowsByFiveAndPopsBackToIdle) {
     EXPECT_EQ(ui().anim_score->current_state(), "txt_scoregplay");
     hb().step(15);
     EXPECT_EQ(ui().anim_score->current_state(), "txt_scoreidle");
-    EXPECT_FLOAT_EQ(ui().txtScore_curent->object()->local_scale.x, 1.0f);
+    EXPECT_FLOAT_EQ(ui().txtScore_curent->object()->local_scale().x, 1.0f);
 }
 
 TEST_F(Hud, ScoreShowsZeroEachTimeThePlayAreaIsShownAgain) {

@@ -177,9 +177,9 @@ TEST_F(Components, ThePrivacyLabelOpensThePrivacyPageAndGrowsUnderThePointer) {
     auto* policy = label->add_component<PrivacyPolicy>();
     policy->Policytxt = label;
     policy->Exit();
-    EXPECT_FLOAT_EQ(label->local_scale.x, 0.9f);
+    EXPECT_FLOAT_EQ(label->local_scale().x, 0.9f);
     policy->Enter();
-    EXPECT_FLOAT_EQ(label->local_scale.y, 1.0f);
+    EXPECT_FLOAT_EQ(label->local_scale().y, 1.0f);
     policy->Policy();
     engine::set_address_opener(nullptr);
     EXPECT_EQ(*opened, std::vector<std::string>{SDK::settings().ids.privacy_page});

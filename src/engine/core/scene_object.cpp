@@ -107,7 +107,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     }
     assert(self && "set_parent on an object that is not in a scene");
     m_parent = new_parent;
-    m_transform.version = 0;
+    mark_transform_dirty();
     if (new_parent) {
         set_scene_recursive(new_parent->m_scene);
         new_parent->m_children.push_back(std::move(self));
@@ -118,11 +118,11 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     if (keep_world) {
         glm::mat4 parent_inv = m_parent ? glm::inverse(m_parent->world_matrix()) : glm::mat4(1.0f);
         glm::mat4 local = parent_inv * world;
-        local_position = glm::vec3(local[3]);
-        glm::vec3 sx(local[0]), sy(local[1]), sz(local[2]);
-        local_scale = {glm::length(sx), glm::length(sy), glm::length(sz)};
-        glm::mat3 rot(sx / local_scale.x, sy / local_scale.y, sz / local_scale.z);
-        local_rotation = glm::quat_cast(rot);
+        const glm::vec3 sx(local[0]), sy(local[1]), sz(local[2]);
+        const glm::vec3 scale{glm::length(sx), glm::length(sy), glm::length(sz)};
+        set_local_position(glm::vec3(local[3]));
+        set_local_scale(scale);
+        set_local_rotation(glm::quat_cast(glm::mat3(sx / scale.x, sy / scale.y, sz / scale.z)));
     }
     // Under a hidden parent the subtree is hidden, and shown again under a shown one, like any other change
     // of the hierarchy: colliders leave the physics, routines stop, and "shown" comes back on the way out.
@@ -130,35 +130,71 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
 }
 
 namespace {
-// Every new world matrix takes a number never used before, so a child can tell its parent's has changed.
+// Every new world matrix takes a number never used before, so a value kept from an old one is noticed.
 unsigned long long g_transform_version = 0;
 }  // namespace
 
+void SceneObject::set_local_position(const glm::vec3& position) {
+    if (position == m_local_position) return;
+    m_local_position = position;
+    mark_transform_dirty(Stale::Translation);
+}
+
+void SceneObject::set_local_rotation(const glm::quat& rotation) {
+    if (rotation == m_local_rotation) return;
+    m_local_rotation = rotation;
+    mark_transform_dirty();
+}
+
+void SceneObject::set_local_scale(const glm::vec3& scale) {
+    if (scale == m_local_scale) return;
+    m_local_scale = scale;
+    mark_transform_dirty();
+}
+
+void SceneObject::mark_transform_dirty(Stale stale) {
+    if (m_transform.stale >= stale) return;
+    m_transform.stale = stale;
+    for (auto& c : m_children) c->mark_transform_dirty(stale);
+}
+
 void SceneObject::refresh_transform() const {
     TransformCache& t = m_transform;
-    if (m_parent) m_parent->refresh_transform();
-    const bool local_same = t.version != 0 && t.parent == m_parent && t.position == local_position &&
-                            t.rotation == local_rotation && t.scale == local_scale;
-    if (local_same && (!m_parent || t.parent_version == m_parent->m_transform.version)) return;
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position) * glm::mat4_cast(local_rotation) *
-                            glm::scale(glm::mat4(1.0f), local_scale);
-    t.position = local_position;
-    t.rotation = local_rotation;
-    t.scale = local_scale;
-    t.parent = m_parent;
+    if (t.stale == Stale::None) return;
+    if (t.stale == Stale::Translation) {
+        // Moved, here or above: the 3 x 3 part and the world rotation and scale still hold.
+        if (m_parent) {
+            m_parent->refresh_transform();
+            const glm::mat4& p = m_parent->m_transform.world;
+            t.world[3] = glm::vec4(glm::mat3(p) * m_local_position + glm::vec3(p[3]), 1.0f);
+        } else {
+            t.world[3] = glm::vec4(m_local_position, 1.0f);
+        }
+        t.version = ++g_transform_version;
+        t.stale = Stale::None;
+        return;
+    }
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the translation last.
+    const glm::mat3 r = glm::mat3_cast(m_local_rotation);
+    const glm::mat4 local(glm::vec4(r[0] * m_local_scale.x, 0.0f), glm::vec4(r[1] * m_local_scale.y, 0.0f),
+                          glm::vec4(r[2] * m_local_scale.z, 0.0f), glm::vec4(m_local_position, 1.0f));
     if (m_parent) {
+        m_parent->refresh_transform();
         const TransformCache& p = m_parent->m_transform;
-        t.world = p.world * local;
-        t.world_rotation = p.world_rotation * local_rotation;
-        t.world_scale = p.world_scale * local_scale;
-        t.parent_version = p.version;
+        // Both are affine (last row 0 0 0 1): the product is the 3 x 3 parts' product and a moved translation.
+        const glm::mat3 pr(p.world);
+        t.world = glm::mat4(glm::vec4(pr * glm::vec3(local[0]), 0.0f), glm::vec4(pr * glm::vec3(local[1]), 0.0f),
+                            glm::vec4(pr * glm::vec3(local[2]), 0.0f),
+                            glm::vec4(pr * m_local_position + glm::vec3(p.world[3]), 1.0f));
+        t.world_rotation = p.world_rotation * m_local_rotation;
+        t.world_scale = p.world_scale * m_local_scale;
     } else {
         t.world = local;
-        t.world_rotation = local_rotation;
-        t.world_scale = local_scale;
-        t.parent_version = 0;
+        t.world_rotation = m_local_rotation;
+        t.world_scale = m_local_scale;
     }
     t.version = ++g_transform_version;
+    t.stale = Stale::None;
 }
 
 const glm::mat4& SceneObject::world_matrix() const {
@@ -167,38 +203,38 @@ const glm::mat4& SceneObject::world_matrix() const {
 }
 
 glm::vec3 SceneObject::world_position() const {
-    if (!m_parent) return local_position;
-    return glm::vec3(m_parent->world_matrix() * glm::vec4(local_position, 1.0f));
+    if (!m_parent) return m_local_position;
+    return glm::vec3(m_parent->world_matrix() * glm::vec4(m_local_position, 1.0f));
 }
 
 void SceneObject::set_world_position(const glm::vec3& position) {
     if (!m_parent) {
-        local_position = position;
+        set_local_position(position);
         return;
     }
     // The parent's world is affine: its inverse is the inverse of the 3 x 3 part after the translation.
     const glm::mat4& parent = m_parent->world_matrix();
-    local_position = glm::inverse(glm::mat3(parent)) * (position - glm::vec3(parent[3]));
+    set_local_position(glm::inverse(glm::mat3(parent)) * (position - glm::vec3(parent[3])));
 }
 
 glm::quat SceneObject::world_rotation() const {
-    if (!m_parent) return local_rotation;
+    if (!m_parent) return m_local_rotation;
     refresh_transform();
     return m_transform.world_rotation;
 }
 
 void SceneObject::set_world_rotation(const glm::quat& rotation) {
-    local_rotation = m_parent ? glm::inverse(m_parent->world_rotation()) * rotation : rotation;
+    set_local_rotation(m_parent ? glm::inverse(m_parent->world_rotation()) * rotation : rotation);
 }
 
 glm::vec3 SceneObject::world_scale() const {
-    if (!m_parent) return local_scale;
+    if (!m_parent) return m_local_scale;
     refresh_transform();
     return m_transform.world_scale;
 }
 
 void SceneObject::rotate_local(const glm::vec3& axis, float degrees) {
-    local_rotation = local_rotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    set_local_rotation(m_local_rotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
 }
 
 void SceneObject::adopt_component(std::unique_ptr<Component> component) {
@@ -208,7 +244,7 @@ void SceneObject::adopt_component(std::unique_ptr<Component> component) {
 
 void SceneObject::adopt_child(std::unique_ptr<SceneObject> child) {
     child->m_parent = this;
-    child->m_transform.version = 0;
+    child->mark_transform_dirty();
     child->set_scene_recursive(m_scene);
     child->refresh_in_hierarchy();
     m_children.push_back(std::move(child));

@@ -46,13 +46,17 @@ public:
     void set_parent(SceneObject* new_parent, bool keep_world = true);
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return m_children; }
 
-    // Transform. Local values are relative to the parent; rotation as a quaternion.
-    glm::vec3 local_position{0.0f};
-    glm::quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 local_scale{1.0f};
+    // Transform. Local values are relative to the parent; rotation as a quaternion. Every change goes through
+    // a setter, which marks this object and its subtree for a new world transform on the next read.
+    const glm::vec3& local_position() const { return m_local_position; }
+    const glm::quat& local_rotation() const { return m_local_rotation; }
+    const glm::vec3& local_scale() const { return m_local_scale; }
+    void set_local_position(const glm::vec3& position);
+    void set_local_rotation(const glm::quat& rotation);
+    void set_local_scale(const glm::vec3& scale);
 
-    // World values are cached: a change of a local field, of the parent or of any parent's local field is noticed
-    // on the next read (the cache keeps the local values it was made from), so reading is cheap every frame.
+    // World values are cached and made again only after a change of a local value, of the parent or of any
+    // parent's local value, so reading them is cheap every frame.
     const glm::mat4& world_matrix() const;
     // A number that changes with every new world matrix of this object, read with it (after world_matrix()):
     // a value made from the world transform can be kept until it changes.
@@ -104,21 +108,21 @@ private:
     void propagate_active(bool now_active);
     // Recomputes the cached "shown in the hierarchy" of this subtree after its own or a parent's change.
     void refresh_in_hierarchy();
-    // Brings the cached world transform up to date with the local fields and the parent chain.
+    // How much of a cached world transform is out of date: a move alone leaves every rotation and scale below
+    // as they were, so only the translations are made again.
+    enum class Stale : unsigned char { None, Translation, All };
+    // Marks this object's world transform and its whole subtree's as out of date. A stale object's descendants
+    // are all at least as stale, so the walk stops at one that already is.
+    void mark_transform_dirty(Stale stale = Stale::All);
+    // Brings the cached world transform up to date with the local values and the parent chain.
     void refresh_transform() const;
 
-    // The local values the cached matrices were made from, and a number that changes with every new world
-    // matrix, so a child notices that its parent's changed.
     struct TransformCache {
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
         glm::mat4 world{1.0f};
         glm::quat world_rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 world_scale{1.0f};
-        const SceneObject* parent = nullptr;
-        unsigned long long parent_version = 0;
         unsigned long long version = 0;  // 0: never computed
+        Stale stale = Stale::All;
     };
 
     std::string m_name;
@@ -131,6 +135,9 @@ private:
     Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    glm::vec3 m_local_position{0.0f};
+    glm::quat m_local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_local_scale{1.0f};
     mutable TransformCache m_transform;
 };
 

@@ -186,9 +186,9 @@ SceneObject* World::create_object(std::string name, SceneObject* parent) {
 std::unique_ptr<SceneObject> World::copy_tree(const SceneObject& source, RefMap& map, std::vector<Component*>& made) {
     auto copy = std::make_unique<SceneObject>(source.name());
     map.add(&source, copy.get());
-    copy->local_position = source.local_position;
-    copy->local_rotation = source.local_rotation;
-    copy->local_scale = source.local_scale;
+    copy->set_local_position(source.local_position());
+    copy->set_local_rotation(source.local_rotation());
+    copy->set_local_scale(source.local_scale());
     copy->set_active(source.active_self());  // no scene yet: raises nothing
     for (auto& c : source.components()) {
         auto clone = c->clone();

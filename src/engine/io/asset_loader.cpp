@@ -438,6 +438,8 @@ void AssetLoader::perform(LoadRequest& request) {
 }
 
 void AssetLoader::poll() {
+    // Most frames have no load in flight: then there is nothing to wait for or deliver, and no lock to take.
+    if (m_pending.load(std::memory_order_acquire) == 0) return;
     if (m_deterministic.load()) wait_idle();
     std::vector<std::shared_ptr<LoadRequest>> delivered;
     {

@@ -139,7 +139,8 @@ private:
     std::deque<std::shared_ptr<LoadRequest>> m_queue;
     std::vector<std::shared_ptr<LoadRequest>> m_finished;
     std::size_t m_running = 0;
-    std::size_t m_pending = 0;
+    // Loads asked for and not yet delivered; changed under m_mutex, read without it by poll().
+    std::atomic<std::size_t> m_pending{0};
     std::uint64_t m_next_sequence = 1;
     std::vector<std::thread> m_workers;
 };

@@ -14,6 +14,7 @@ CallbackThread::~CallbackThread() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_outstanding.fetch_sub(m_items.size(), std::memory_order_release);
         m_items.clear();
     }
     m_wake.notify_all();
@@ -24,11 +25,14 @@ void CallbackThread::post(std::chrono::steady_clock::duration delay, std::functi
     {
         std::lock_guard lock(m_mutex);
         m_items.push_back({std::chrono::steady_clock::now() + delay, m_next_order++, std::move(fn)});
+        m_outstanding.fetch_add(1, std::memory_order_relaxed);
     }
     m_wake.notify_all();
 }
 
 void CallbackThread::wait_idle() {
+    // Most frames post nothing: then it is idle already, and what the last callback did is seen (acquire).
+    if (m_outstanding.load(std::memory_order_acquire) == 0) return;
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [&] { return m_stop || (m_items.empty() && !m_running_one); });
 }
@@ -63,6 +67,7 @@ void CallbackThread::run() {
         }
         lock.lock();
         m_running_one = false;
+        m_outstanding.fetch_sub(1, std::memory_order_release);
     }
     m_idle.notify_all();
 }

@@ -1,6 +1,7 @@
 // A thread that runs posted calls after a delay: the simulated services library's own thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -37,6 +38,8 @@ private:
     std::vector<Item> m_items;
     unsigned long long m_next_order = 0;
     bool m_running_one = false;
+    // Posted and not yet finished (or dropped); changed under m_mutex, read without it by wait_idle().
+    std::atomic<std::size_t> m_outstanding{0};
     bool m_stop = false;
     std::thread m_thread;
 };

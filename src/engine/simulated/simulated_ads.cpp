@@ -461,13 +461,16 @@ void SimulatedServices::report(std::shared_ptr<JavaProxy> proxy, std::string met
 void SimulatedServices::on_main_loop(std::function<void()> fn) {
     std::lock_guard lock(m_mutex);
     m_main_loop.push_back(std::move(fn));
+    m_main_loop_any.store(true, std::memory_order_release);
 }
 
 void SimulatedServices::pump() {
+    if (!m_main_loop_any.load(std::memory_order_acquire)) return;  // most frames: nothing handed over
     std::vector<std::function<void()>> due;
     {
         std::lock_guard lock(m_mutex);
         due.swap(m_main_loop);
+        m_main_loop_any.store(false, std::memory_order_relaxed);
     }
     for (auto& fn : due) fn();
 }

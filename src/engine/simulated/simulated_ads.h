@@ -2,6 +2,7 @@
 // and the exit ad shown as full-screen cards, the more-apps list, the rating text and the notification plugin.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -159,6 +160,7 @@ private:
     bool m_exit_loaded = false;
     std::vector<SimulatedNotification> m_schedule;
     std::vector<std::function<void()>> m_main_loop;
+    std::atomic<bool> m_main_loop_any{false};  // m_main_loop is not empty; set under m_mutex
 };
 
 }  // namespace engine

@@ -66,7 +66,7 @@ void UiRect::set_canvas_pivot(glm::vec2 point) { anchored_position += point - ca
 
 glm::vec2 UiRect::drawn_point(glm::vec2 p) const {
     for (const UiRect* r = this; r; r = r->parent_ui_rect()) {
-        const glm::vec2 scale(r->object()->local_scale.x, r->object()->local_scale.y);
+        const glm::vec2 scale(r->object()->local_scale().x, r->object()->local_scale().y);
         if (scale != glm::vec2(1.0f)) {
             const glm::vec2 at = r->canvas_pivot();
             p = at + (p - at) * scale;

@@ -84,7 +84,7 @@ TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
     volume->add_component<engine::BoxCollider>()->is_trigger = true;
     volume->add_component<TriggerMark>();
     auto* mover = scene.create_object("mover");
-    mover->local_position = {0.0f, 0.0f, 10.0f};
+    mover->set_local_position({0.0f, 0.0f, 10.0f});
     mover->add_component<engine::BoxCollider>();
     auto* victim = scene.create_object("victim");
     victim->add_component<Victim>();
@@ -252,15 +252,15 @@ TEST_F(Lists, TriggersSeeEntriesAfterMovesHidingAndReparenting) {
     volume->add_component<engine::BoxCollider>()->is_trigger = true;
     auto* heard = volume->add_component<Entered>();
     for (int i = 0; i < 20; ++i)  // colliders along the track, none near the volume
-        scene.create_object("tile")->add_component<engine::BoxCollider>()->object()->local_position = {0, 0, 5.0f + i};
+        scene.create_object("tile")->add_component<engine::BoxCollider>()->object()->set_local_position({0, 0, 5.0f + i});
     auto* carrier = scene.create_object("carrier");
-    carrier->local_position = {0.0f, 0.0f, -30.0f};
+    carrier->set_local_position({0.0f, 0.0f, -30.0f});
     auto* ball = carrier->create_child("ball");
     ball->add_component<engine::SphereCollider>();
     hb.step();
     EXPECT_EQ(heard->count, 0);
 
-    carrier->local_position = {0.0f, 0.0f, 0.0f};  // the parent moves, the ball with it
+    carrier->set_local_position({0.0f, 0.0f, 0.0f});  // the parent moves, the ball with it
     hb.step();
     EXPECT_EQ(heard->count, 1);
     hb.step();
@@ -273,9 +273,9 @@ TEST_F(Lists, TriggersSeeEntriesAfterMovesHidingAndReparenting) {
     EXPECT_EQ(heard->count, 2) << "shown again inside";
 
     ball->set_parent(nullptr, false);  // keeps its local position, now relative to the world
-    ball->local_position = {0.0f, 0.0f, -30.0f};
+    ball->set_local_position({0.0f, 0.0f, -30.0f});
     hb.step();
-    ball->local_position = {0.0f, 0.0f, 0.2f};
+    ball->set_local_position({0.0f, 0.0f, 0.2f});
     hb.step();
     EXPECT_EQ(heard->count, 3);
 }

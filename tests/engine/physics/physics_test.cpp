@@ -23,6 +23,15 @@ struct Physics : ::testing::Test {
         t->add_component<engine::BoxCollider>()->size = {1.2f, 0.2f, 1.2f};
         return t;
     }
+    // A trigger volume the size of the camera's, at `at`.
+    engine::SceneObject* volume(glm::vec3 at) {
+        auto* v = scene.create_object("camera box");
+        auto* box = v->add_component<engine::BoxCollider>();
+        box->is_trigger = true;
+        box->size = {10, 10, 1};
+        v->set_world_position(at);
+        return v;
+    }
 };
 
 TEST_F(Physics, DownwardRayHitsTheTileUnderTheBallAndMissesBesideIt) {
@@ -53,10 +62,10 @@ TEST_F(Physics, BoxBoundsFollowEveryChangeOfTheirObjectItsParentOrTheirShape) {
     auto hits_at = [&](float x, float z) { return world.physics().raycast({x, 1.0f, z}, {0, -1, 0}, 2.0f); };
     EXPECT_TRUE(hits_at(0, 0));
 
-    t->local_position.x = 3.0f;  // the object itself
+    t->set_local_position({3.0f, 0.0f, 0.0f});  // the object itself
     EXPECT_FALSE(hits_at(0, 0));
     EXPECT_TRUE(hits_at(3, 0));
-    parent->local_position.z = 4.0f;  // its parent
+    parent->set_local_position({0.0f, 0.0f, 4.0f});  // its parent
     EXPECT_FALSE(hits_at(3, 0));
     EXPECT_TRUE(hits_at(3, 4));
     box->size.x = 3.0f;  // its shape
@@ -65,7 +74,7 @@ TEST_F(Physics, BoxBoundsFollowEveryChangeOfTheirObjectItsParentOrTheirShape) {
     EXPECT_FALSE(hits_at(4.4f, 4));
     EXPECT_TRUE(hits_at(1.0f, 4));
     EXPECT_FALSE(hits_at(4.5f, 4));
-    parent->local_scale = glm::vec3(2.0f);  // a scale above it: the box spans x -1 to 5
+    parent->set_local_scale(glm::vec3(2.0f));  // a scale above it: the box spans x -1 to 5
     EXPECT_TRUE(hits_at(4.5f, 4));
 }
 
@@ -141,6 +150,23 @@ TEST_F(Physics, ObjectHiddenByATriggerAndHandedOutAgainInsideItEntersAgain) {
     t->set_active(true);  // the pool reuses it before the next trigger check, still inside the volume
     hb.step();
     EXPECT_EQ(recycler->entered, 2);
+}
+
+TEST_F(Physics, ASleepingTileMovedIntoTheVolumeEntersWhenItWakes) {
+    // As the pool hands a copy out: hidden far away, its bounds kept from there, moved while hidden, then shown.
+    auto* counter = volume({0, 0, 5})->add_component<Counter>();
+    auto* t = tile({1000, 1000, 100});
+    hb.step();
+    t->set_active(false);
+    hb.step();
+    EXPECT_EQ(counter->entered, 0);
+
+    t->set_world_position({0, 0, 5});
+    hb.step();
+    EXPECT_EQ(counter->entered, 0) << "a sleeping tile touches nothing";
+    t->set_active(true);
+    hb.step();
+    EXPECT_EQ(counter->entered, 1);
 }
 
 class Thrower : public engine::ComponentOf<Thrower> {

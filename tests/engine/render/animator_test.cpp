@@ -37,11 +37,11 @@ struct AnimatorPlay : ::testing::Test {
         pop.name = "txt_scoregplay";
         pop.duration = 0.3f;
         pop.next = "txt_scoreidle";
-        pop.pose = [](engine::SceneObject& obj, float t) { obj.local_scale = glm::vec3(1.0f + t); };
+        pop.pose = [](engine::SceneObject& obj, float t) { obj.set_local_scale(glm::vec3(1.0f + t)); };
         pop.at(0.1f).add(probe, &EffectProbe::Effect1);
         anim->add_state(std::move(pop));
         anim->add_state("txt_scoreidle", 0.0f).pose = [](engine::SceneObject& obj, float) {
-            obj.local_scale = glm::vec3(1.0f);
+            obj.set_local_scale(glm::vec3(1.0f));
         };
         return anim;
     }
@@ -71,7 +71,7 @@ TEST_F(AnimatorPlay, StatePlaysItsEventOnceThenEndsIntoTheNextState) {
         hb.step();
         EXPECT_EQ(anim->current_state(), f.state);
         EXPECT_EQ(probe->effects, f.effects);
-        EXPECT_NEAR(o->local_scale.x, f.scale, 1e-4f);
+        EXPECT_NEAR(o->local_scale().x, f.scale, 1e-4f);
     }
     EXPECT_FALSE(anim->is_playing());
 }

@@ -23,8 +23,8 @@ struct CameraConversion : ::testing::Test {
 
     engine::Camera* camera(glm::vec3 at, glm::quat rot) {
         auto* o = scene.create_object("Main Camera");
-        o->local_position = at;
-        o->local_rotation = rot;
+        o->set_local_position(at);
+        o->set_local_rotation(rot);
         return o->add_component<engine::Camera>();
     }
 };

@@ -96,7 +96,7 @@ TEST_F(UiLayout, ObjectsWithoutABoxPassTheParentBoxThroughAndScaleIsDrawnAboutTh
     star->place({0, 0}, {0, 0}, {50, 50});
     expect_rect(star->rect(), {170, 380}, {220, 430});
 
-    panel->object()->local_scale = glm::vec3(2.0f);  // about the panel's centre (270, 480)
+    panel->object()->set_local_scale(glm::vec3(2.0f));  // about the panel's centre (270, 480)
     expect_rect(star->rect(), {170, 380}, {220, 430});
     expect_rect(star->drawn_rect(), {70, 280}, {170, 380});
     const glm::vec2 pivot = star->canvas_pivot();
