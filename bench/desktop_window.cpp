@@ -24,7 +24,7 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/touch_sink.h"
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "data/database.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_player.h"

@@ -17,7 +17,7 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/touch_sink.h"
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/desktop/audio/sdl_audio_output.h"

@@ -32,7 +32,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "menu/controll_menu.h"
 #include "menu/thanh_song.h"
 #include "sdk/sdk_settings.h"
