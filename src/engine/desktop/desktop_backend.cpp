@@ -500,7 +500,6 @@ void DesktopBackend::present() {
     const double swap_start = steady_seconds();
     if (m_window && m_renderer) {
         SDL_GL_SwapWindow(m_window);
-        ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
     }
     const double returned = steady_seconds();

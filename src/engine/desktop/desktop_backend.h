@@ -178,7 +178,6 @@ private:
     double m_resume_deadline = 0.0;
     FrameTiming m_timing;
     double m_first_frame_seconds = -1.0;
-    long long m_frames_drawn = 0;
     int m_hook = 0;
 };
 
