@@ -45,19 +45,19 @@ void Component::start_routine(Routine routine, std::string name) {
                    "' is hidden");
         return;
     }
-    world().start_routine(*this, std::move(routine), std::move(name));
+    world().m_scheduler.start_routine(*this, std::move(routine), std::move(name));
 }
 
-void Component::stop_routine(const std::string& name) { world().stop_routines(this, &name); }
-void Component::stop_all_routines() { world().stop_routines(this, nullptr); }
+void Component::stop_routine(const std::string& name) { world().m_scheduler.stop_routines(this, &name); }
+void Component::stop_all_routines() { world().m_scheduler.stop_routines(this, nullptr); }
 
 void Component::register_call(const std::string& name, std::function<void()> call) {
     m_calls[name] = std::move(call);
 }
 
-void Component::invoke(const std::string& name, float delay_seconds) { world().invoke(*this, name, delay_seconds); }
-void Component::cancel_invoke(const std::string& name) { world().cancel_invoke(*this, name); }
-bool Component::is_invoking(const std::string& name) const { return world().is_invoking(*this, name); }
+void Component::invoke(const std::string& name, float delay_seconds) { world().m_scheduler.invoke(*this, name, delay_seconds); }
+void Component::cancel_invoke(const std::string& name) { world().m_scheduler.cancel_invoke(*this, name); }
+bool Component::is_invoking(const std::string& name) const { return world().m_scheduler.is_invoking(*this, name); }
 
 void Component::call_by_name(const std::string& name) {
     auto it = m_calls.find(name);
