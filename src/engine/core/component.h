@@ -27,7 +27,10 @@ class Collider;
 //   on_app_pause(bool) / on_app_quit   app sent to background or back / quitting;
 //   on_trigger_enter(other)   another collider entered a trigger volume of this object.
 // When a scene or a copy is built, every component gets on_create before any gets on_enable.
-// Every one of these calls is raised by World::raise, which keeps the order and catches what a handler throws.
+// on_create, on_enable, on_disable and on_destroy go through World::raise, which keeps them in this order and
+// the frame's lists up to date. The others are made where they happen: on_start, on_update and on_late_update by
+// World::step, on_app_pause and on_app_quit by the app events, on_trigger_enter by the trigger checks. Every
+// call, wherever it is made, turns what its handler throws into one log line.
 enum class Lifecycle { Create, Enable, Disable, Destroy };
 
 // Which every-frame calls a class overrides; the frame calls only the components that have them.

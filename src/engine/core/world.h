@@ -113,9 +113,11 @@ public:
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
 
-    // The one path of every lifecycle call: keeps each call to its place in the documented order (a call whose
-    // state is already reached does nothing), keeps the frame's lists of updating components up to date, and
-    // turns an exception from the handler into one log line.
+    // The one path of the calls that change a component's state (creation, shown, hidden, destroyed): keeps
+    // each to its place in the documented order (a call whose state is already reached does nothing), keeps the
+    // frame's lists of updating components up to date, and turns an exception from the handler into one log
+    // line. The frame's own calls (start, update, late update), the app events and trigger entries are made by
+    // the phase that runs them, each guarded the same way.
     void raise(Component& component, Lifecycle what);
 
     // App events from the backend. While the app is paused (sent to the background, the window unfocused or
