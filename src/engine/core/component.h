@@ -79,7 +79,8 @@ public:
     void stop_routine(const std::string& name);
     void stop_all_routines();
 
-    // Delayed calls by name: register the callable (usually in on_create), then invoke it later.
+    // Delayed calls by name: register the callable (usually in on_create), then invoke it later. Invoking a
+    // name that is not registered logs an error naming this component and the name, and queues nothing.
     void register_call(const std::string& name, std::function<void()> call);
     void invoke(const std::string& name, float delay_seconds);
     void cancel_invoke(const std::string& name);
@@ -90,6 +91,8 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+
+    void log_missing_call(const std::string& name) const;
 
     SceneObject* m_object = nullptr;
     bool m_enabled = true;

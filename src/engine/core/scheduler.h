@@ -31,7 +31,8 @@ public:
     // Ends every routine now, without resuming it: their frames may hold handles into objects that are going.
     void end_routines();
 
-    // Queues the owner's call `name` for the first frame whose game time reaches now + delay_seconds.
+    // Queues the owner's call `name` for the first frame whose game time reaches now + delay_seconds. The
+    // owner checks the name first; here it is trusted.
     void invoke(Component& owner, const std::string& name, float delay_seconds);
     // Cancels the owner's pending calls of that name (every one of the owner's calls for an empty name).
     void cancel_invoke(const Component& owner, const std::string& name);
