@@ -1,4 +1,4 @@
-// Components: enabled state, routines and delayed calls, all kept by the world.
+// Components: enabled state, and their routines and delayed calls, which the world's scheduler keeps.
 #include "engine/core/component.h"
 
 #include <cxxabi.h>
