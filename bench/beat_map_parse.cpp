@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 namespace {
 

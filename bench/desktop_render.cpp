@@ -201,7 +201,6 @@ engine::DesktopConfig bench_config() {
     engine::DesktopConfig c;
     c.pace_frames = false;
     c.fixed_step_seconds = 1.0f / 50.0f;
-    c.simulated_ads = false;
     return c;
 }
 

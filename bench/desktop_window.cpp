@@ -24,12 +24,13 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/touch_sink.h"
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "data/database.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_player.h"
 #include "engine/desktop/audio/sdl_audio_output.h"
 #include "engine/desktop/desktop_backend.h"
+#include "engine/simulated/services_host.h"
 #include "engine/desktop/renderer.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
@@ -72,8 +73,9 @@ void figure(const std::string& name, double value) {
 struct Session {
     fs::path dir;
     engine::DesktopBackend desk;
+    std::unique_ptr<engine::SimulatedServicesHost> simulated;
     std::unique_ptr<GameApp> app;
-    std::unique_ptr<BackendTouches<engine::DesktopBackend>> touches;
+    std::unique_ptr<BackendTouches> touches;
     std::unique_ptr<Autoplayer> player;
     engine::SdlAudioOutput* audio = nullptr;
 
@@ -98,12 +100,13 @@ struct Session {
         options.autoplay = true;
         options.data_dir = (dir / "data").string();
         app = std::make_unique<GameApp>(options);
-        // The desktop's simulated services library answers the splash, as in the game's own window.
-        if (desk.simulated_services() && app->settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+        simulated = std::make_unique<engine::SimulatedServicesHost>(desk.world(), true, engine::SimulatedServicesConfig{});
+        // The simulated services library answers the splash, as in the game's own window.
+        if (app->settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
         app->start(desk.world());
-        touches = std::make_unique<BackendTouches<engine::DesktopBackend>>(desk);
+        touches = std::make_unique<BackendTouches>(desk);
         player = std::make_unique<Autoplayer>(desk.world(), *touches, AutoplayPlan{0, std::nullopt, false},
-                                              desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+                                              &simulated->services().cards());
         return true;
     }
     bool frame() {

@@ -17,7 +17,7 @@
 #include "engine/io/asset_loader.h"
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "gameplay/game_manager.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/scenes.h"

@@ -26,7 +26,7 @@
 #include "engine/platform/paths.h"
 #include "engine/io/asset_loader.h"
 #include "engine/io/prefs.h"
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 namespace {
 

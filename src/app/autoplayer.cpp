@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/platform/process_stats.h"
 #include "data/database.h"
 #include "engine/audio/audio_output.h"
@@ -19,8 +19,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/end_game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/end_game_manager.h"
+#include "gameplay/game_ui.h"
 #include "menu/controll_menu.h"
 #include "engine/ui/text.h"
 #include "scenes/scenes.h"

@@ -26,6 +26,7 @@
 #include "engine/platform/process_stats.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/random.h"
+#include "engine/simulated/services_host.h"
 #include "gameplay/game_manager.h"
 #include "menu/my_song_import.h"
 #include "sdk/sdk_settings.h"
@@ -89,15 +90,15 @@ std::optional<int> run_window(const AppOptions& options) {
     engine::DesktopConfig config;
     config.window_width = options.width;
     config.window_height = options.height;
-    config.ads_enabled = options.ads;
     config.vsync = options.vsync;
     config.icon_file = (std::filesystem::path(engine::assets_root()) / "pictures" / "icon.png").string();
     // Nobody needs to focus a window the autoplayer plays in.
     config.pause_on_focus_loss = !options.autoplay && !options.screenshot;
     GameApp app(options);
-    // The simulated services library answers to the class names the game is built with.
-    config.services = app.simulated_services_config(false);
     if (!desk.open(config)) return std::nullopt;
+    // The simulated ad network and services library, answering to the class names the game is built with,
+    // with their delays; `--ads off` makes every video "not ready" and every interstitial fail.
+    engine::SimulatedServicesHost simulated(desk.world(), options.ads, app.simulated_services_config(false));
     if (options.seed) engine::random().set_seed(*options.seed);
     if (auto audio = engine::SdlAudioOutput::open()) {
         desk.adopt_audio_output(std::move(audio));
@@ -112,7 +113,7 @@ std::optional<int> run_window(const AppOptions& options) {
     if (!java && options.java == JavaChoice::Jni) return k_exit_missing;  // its error line is out
     if (java) java->show_ads_in(desk.world());
     // Either library answers on the Java bridge like the real one.
-    if ((java || desk.simulated_services()) && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+    if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     app.start(desk.world());
     // A song file dropped onto the window joins the player's songs (the menu shows the progress).
     desk.on_file_dropped = [](const std::string& path) {
@@ -127,7 +128,7 @@ std::optional<int> run_window(const AppOptions& options) {
     if (options.autoplay)
         player.emplace(desk.world(), touches,
                        AutoplayPlan{options.song, options.miss, options.decline, options.ball, options.calibrate},
-                       java ? java->cards() : desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+                       java ? java->cards() : &simulated.services().cards());
     const auto started = std::chrono::steady_clock::now();
     bool summary_printed = false;
     // Once per run: when the autoplayer is done, or when the run ends before that (the window closed).

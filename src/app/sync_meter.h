@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/core/handle.h"
 
 namespace engine {

@@ -3,6 +3,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/backend.h"
+
 class TouchSink {
 public:
     virtual ~TouchSink() = default;
@@ -15,22 +17,15 @@ public:
     virtual void finger_down_ago(glm::vec2 position, double /*age*/) { finger_down(position); }
 };
 
-// Any backend with finger_down/move/up (headless or desktop) as a touch sink for finger 0.
-template <class Backend>
+// A backend's input queue as a touch sink for finger 0.
 class BackendTouches : public TouchSink {
 public:
-    explicit BackendTouches(Backend& backend) : m_backend(backend) {}
+    explicit BackendTouches(engine::Backend& backend) : m_backend(backend) {}
     void finger_down(glm::vec2 p) override { m_backend.finger_down(p); }
     void finger_move(glm::vec2 p) override { m_backend.finger_move(p); }
     void finger_up(glm::vec2 p) override { m_backend.finger_up(p); }
-    void finger_down_ago(glm::vec2 p, double age) override {
-        if constexpr (requires { m_backend.finger_down(p, 0, age); }) {
-            m_backend.finger_down(p, 0, age);
-        } else {
-            m_backend.finger_down(p);
-        }
-    }
+    void finger_down_ago(glm::vec2 p, double age) override { m_backend.finger_down(p, 0, age); }
 
 private:
-    Backend& m_backend;
+    engine::Backend& m_backend;
 };

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/io/log.h"
 #include "engine/tween/tween.h"
 #include "gameplay/pool_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "menu/controll_menu.h"
 #include "sdk/api/interstitial_ad_control.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/routine.h"
 #include "gameplay/game_state.h"
 #include "gameplay/node.h"
-#include "gameplay/singleton.h"
+#include "common/singleton.h"
 
 namespace engine {
 class AudioPlayer;

@@ -9,9 +9,9 @@
 #include "engine/audio/audio_player.h"
 #include "engine/io/asset_loader.h"
 #include "engine/io/log.h"
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/read_data_song.h"
+#include "data/read_data_song.h"
 #include "gameplay/pool_manager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The manager's track builder: tiles, the finish platform, stars, diamonds and the colour schemes.
 #include <array>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/random.h"

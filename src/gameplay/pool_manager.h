@@ -10,7 +10,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
-#include "gameplay/singleton.h"
+#include "common/singleton.h"
 
 namespace engine {
 class SceneObject;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ball/rota.h"
+#include "common/rota.h"
 #include "data/data.h"
 #include "data/database.h"
 #include "data/my_songs.h"

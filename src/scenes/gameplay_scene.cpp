@@ -7,11 +7,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "ball/ball_look.h"
-#include "ball/box_cam.h"
+#include "gameplay/box_cam.h"
 #include "ball/fllow_player.h"
-#include "ball/rota.h"
+#include "common/rota.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"  // AudioPlayer is made here: its voice type must be complete
 #include "engine/audio/audio_player.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ball/rota.h"
+#include "common/rota.h"
 #include "engine/audio/audio_output.h"  // AudioPlayer is made here: its voice type must be complete
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene.h"
@@ -20,7 +20,7 @@
 #include "engine/ui/stack_layout.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
-#include "gameplay/read_data_song.h"
+#include "data/read_data_song.h"
 #include "menu/audio_control.h"
 #include "menu/controll_menu.h"
 #include "menu/empty_list_note.h"

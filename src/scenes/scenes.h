@@ -1,14 +1,11 @@
 // The scenes the app can load, registered with the world under their names and build indexes.
 #pragma once
 
+#include "common/scene_names.h"
+
 namespace engine {
 class World;
 }
-
-inline constexpr int k_menu_build_index = 1;
-inline constexpr const char* k_menu_scene = "Menu";
-inline constexpr int k_gameplay_build_index = 2;
-inline constexpr const char* k_gameplay_scene = "GamePlay";
 
 // Registers every scene: the splash at build index 0, the menu at 1, "GamePlay" at 2.
 void register_scenes(engine::World& world);

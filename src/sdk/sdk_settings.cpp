@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/json.h"
-#include "engine/render/sprite.h"
+#include "engine/platform/paths.h"
 
 namespace SDK {
 

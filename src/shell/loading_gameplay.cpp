@@ -10,11 +10,11 @@
 #include "engine/io/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "gameplay/beat_map.h"
-#include "gameplay/read_data_song.h"
+#include "data/beat_map.h"
+#include "data/read_data_song.h"
 #include "gameplay/game_manager.h"
 #include "menu/controll_menu.h"
-#include "scenes/scenes.h"
+#include "common/scene_names.h"
 
 void Loading_GamePLay::on_enable() {
     if (img_load) img_load->fill_amount = 0.0f;

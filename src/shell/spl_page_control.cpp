@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "common/scene_names.h"
 #include "engine/core/handle.h"
 #include "engine/core/ref_map.h"
 #include "engine/core/scene_object.h"
@@ -26,7 +27,6 @@ using SDK::Api::SDKInitListenerEventArgs;
 
 namespace {
 constexpr float k_watchdog_seconds = 7.0f;
-constexpr int k_menu_build_index = 1;
 }
 
 void splPageControl::on_create() {

@@ -46,7 +46,7 @@ struct AppStart : ::testing::Test {
     engine::HeadlessBackend hb;
     std::optional<GameApp> app;
     std::optional<HeadlessServices> services;
-    BackendTouches<engine::HeadlessBackend> touches{hb};
+    BackendTouches touches{hb};
     int frame_after_splash = 0;
 };
 

@@ -5,7 +5,7 @@
 
 #include "ball/camera_holder.h"
 #include "ball/fllow_player.h"
-#include "ball/rota.h"
+#include "common/rota.h"
 #include "ball/swiper.h"
 #include "engine/tween/tween.h"
 #include "gameplay/play_screen_fixture.h"

@@ -9,7 +9,7 @@
 #include "beatmap/beat_map_maker.h"
 #include "beatmap/evaluation.h"
 #include "eval_songs.h"
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 namespace {
 

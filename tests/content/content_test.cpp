@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 namespace {
 

@@ -96,7 +96,7 @@ protected:
         options.data_dir = dir.string();
         app = std::make_unique<GameApp>(options);
         // The window's simulated services library answers; its start-up interstitial fails at once (see
-        // config()), so the splash goes straight on to the menu.
+        // services()), so the splash goes straight on to the menu.
         SDK::settings().client_kind = SDK::ClientKind::Android;
         app->start(world());
         for (int i = 0; i < 200 && !ControllMenu::Instance; ++i) {
@@ -112,12 +112,12 @@ protected:
         for (int i = 0; i < 12; ++i) list.push_back(menu_test::song_entry(i, {"US"}));
         std::ofstream(file) << list.dump();
     }
-    engine::DesktopConfig config() override {
-        auto c = desktop_test::test_config();
-        c.ads_enabled = false;
-        c.services.init_seconds = 0.0f;
-        c.services.load_seconds = 0.0f;
-        return c;
+    desktop_test::WindowServices services() override {
+        desktop_test::WindowServices s;
+        s.ads_enabled = false;
+        s.library.init_seconds = 0.0f;
+        s.library.load_seconds = 0.0f;
+        return s;
     }
     void TearDown() override {
         if (app) app->quit(world());

@@ -17,11 +17,12 @@
 #include "app/autoplayer.h"
 #include "app/game_app.h"
 #include "app/touch_sink.h"
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/desktop/audio/sdl_audio_output.h"
 #include "engine/desktop/desktop_backend.h"
+#include "engine/simulated/services_host.h"
 #include "engine/io/log.h"
 #include "engine/platform/device.h"
 #include "gameplay/game_manager.h"
@@ -84,11 +85,12 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
         options.autoplay = true;
         options.data_dir = (dir / "data").string();
         GameApp app(options);
-        if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+        engine::SimulatedServicesHost simulated(desk.world(), true, {});
+        if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
         app.start(desk.world());
-        BackendTouches<engine::DesktopBackend> touches(desk);
+        BackendTouches touches(desk);
         Autoplayer player(desk.world(), touches, AutoplayPlan{},
-                          desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+                          &simulated.services().cards());
         desk.on_presented = [&](const engine::DesktopBackend::FrameTiming& t) {
             Ball_Controll* ball = Ball_Controll::Find();
             frames.push_back({t.presented, ball ? static_cast<double>(ball->object()->world_position().y) : 0.0});

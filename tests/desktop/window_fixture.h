@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/desktop/desktop_backend.h"
 #include "engine/io/log.h"
+#include "engine/simulated/services_host.h"
 
 namespace desktop_test {
 
@@ -43,6 +45,12 @@ inline engine::DesktopConfig test_config() {
     return c;
 }
 
+// The services the game's window wires beside the backend: the simulated ad network and services library.
+struct WindowServices {
+    bool ads_enabled = true;
+    engine::SimulatedServicesConfig library;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,16 +59,21 @@ protected:
         engine::log::set_echo(false);
         backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->open(config())) GTEST_SKIP() << "no video driver with OpenGL 3.3 here";
+        const WindowServices s = services();
+        simulated.emplace(backend->world(), s.ads_enabled, s.library);
         backend->world().create_scene("test");
     }
     void TearDown() override {
+        simulated.reset();
         backend.reset();
         engine::log::set_echo(true);
     }
     virtual engine::DesktopConfig config() { return test_config(); }
+    virtual WindowServices services() { return {}; }
     engine::World& world() { return backend->world(); }
 
     std::unique_ptr<engine::DesktopBackend> backend;
+    std::optional<engine::SimulatedServicesHost> simulated;
 };
 
 }  // namespace desktop_test

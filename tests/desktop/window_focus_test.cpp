@@ -21,6 +21,7 @@
 #include "engine/audio/audio_player.h"
 #include "engine/desktop/audio/sdl_audio_output.h"
 #include "engine/desktop/desktop_backend.h"
+#include "engine/simulated/services_host.h"
 #include "engine/io/log.h"
 #include "gameplay/game_manager.h"
 #include "sdk/sdk_settings.h"
@@ -92,12 +93,13 @@ TEST(WindowFocus, LosingFocusToAnotherWindowFreezesTheSongAndRegainingItGoesOnFr
         AppOptions options;
         options.data_dir = (dir / "data").string();
         GameApp app(options);
-        // The desktop's simulated services library answers the splash, as in the game's own window.
-        if (desk.simulated_services() && app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
+        engine::SimulatedServicesHost simulated(desk.world(), true, {});
+        // The simulated services library answers the splash, as in the game's own window.
+        if (app.settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
         app.start(desk.world());
-        BackendTouches<engine::DesktopBackend> touches(desk);
+        BackendTouches touches(desk);
         Autoplayer player(desk.world(), touches, AutoplayPlan{},
-                          desk.simulated_services() ? &desk.simulated_services()->cards() : nullptr);
+                          &simulated.services().cards());
         SDL_Window* game = SDL_GetWindowFromID(desk.window_id());
         SDL_Window* other = SDL_CreateWindow("other", 0, 0, 200, 200, SDL_WINDOW_SHOWN);
         ASSERT_NE(other, nullptr) << SDL_GetError();

@@ -3,6 +3,7 @@
 
 #include <csignal>
 
+#include "engine/headless/headless_backend.h"
 #include "window_fixture.h"
 
 namespace {
@@ -190,6 +191,58 @@ TEST_F(WindowInput, InjectedTapIsDeliveredOverTwoFrames) {
     backend->frame();
     ASSERT_EQ(last().touches.size(), 1u);
     EXPECT_EQ(last().touches[0].phase, TouchPhase::Ended);
+}
+
+// The same script, through the backend surface alone: touches, a key, the wheel, and a press queued while the
+// app is paused (it waits for the first frame after the pause).
+std::vector<InputProbe::Frame> play_script(engine::Backend& backend) {
+    auto* probe = backend.world().create_object("probe")->add_component<InputProbe>();
+    backend.frame();
+    probe->frames.clear();
+    const glm::vec2 a{50.0f, 60.0f}, b{80.0f, 120.0f};
+    backend.finger_down(a);
+    backend.key_press(engine::Key::Escape);
+    backend.frame();
+    backend.finger_move(b);
+    backend.frame();
+    backend.finger_up(b);
+    backend.frame();
+    backend.mouse_wheel(a, 1.0f);
+    backend.frame();
+    backend.set_app_paused(true);
+    backend.finger_down(b, 1);
+    backend.frame();
+    backend.frame();
+    backend.set_app_paused(false);
+    backend.frame();
+    backend.frame();
+    return probe->frames;
+}
+
+TEST_F(WindowInput, AScriptReadsTheSameInTheWindowAsHeadless) {
+    engine::HeadlessBackend headless;
+    headless.world().create_scene("test");
+    const auto expected = play_script(headless);
+    backend->world().make_current();
+    const auto seen = play_script(*backend);
+    ASSERT_EQ(seen.size(), expected.size()) << "a paused frame steps nothing, in either backend";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(seen[i].escape, expected[i].escape);
+        EXPECT_EQ(seen[i].mouse_down, expected[i].mouse_down);
+        EXPECT_EQ(seen[i].mouse_held, expected[i].mouse_held);
+        ASSERT_EQ(seen[i].touches.size(), expected[i].touches.size());
+        for (std::size_t t = 0; t < seen[i].touches.size(); ++t) {
+            EXPECT_EQ(seen[i].touches[t].finger_id, expected[i].touches[t].finger_id);
+            EXPECT_EQ(seen[i].touches[t].phase, expected[i].touches[t].phase);
+            EXPECT_EQ(seen[i].touches[t].position, expected[i].touches[t].position);
+        }
+    }
+    ASSERT_GE(expected.size(), 6u);
+    EXPECT_TRUE(expected[0].escape) << "the key is down for the frame after its press";
+    EXPECT_FALSE(expected[1].escape);
+    ASSERT_EQ(expected[4].touches.size(), 1u) << "the press queued in the pause";
+    EXPECT_EQ(expected[4].touches[0].phase, TouchPhase::Began);
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ protected:
         WindowTest::TearDown();
         app.reset();
     }
-    engine::DesktopConfig config() override {
-        auto c = desktop_test::test_config();
-        c.services = app->simulated_services_config(false);
-        c.services.init_seconds = 0.05f;
-        c.services.load_seconds = 0.05f;
-        return c;
+    desktop_test::WindowServices services() override {
+        desktop_test::WindowServices s;
+        s.library = app->simulated_services_config(false);
+        s.library.init_seconds = 0.05f;
+        s.library.load_seconds = 0.05f;
+        return s;
     }
     // Frames until `done` holds, giving the library's thread real time to answer.
     bool frames_until(const std::function<bool()>& done, int max_frames = 400) {
@@ -61,10 +61,9 @@ protected:
 };
 
 TEST_F(WindowApp, TheSplashReachesTheMenuAndEscapeOffersTheExitAdThenQuits) {
-    ASSERT_NE(backend->simulated_services(), nullptr);
     SDK::settings().client_kind = SDK::ClientKind::Android;
     app->start(world());
-    engine::SimulatedServices& services = *backend->simulated_services();
+    engine::SimulatedServices& services = simulated->services();
     ASSERT_TRUE(frames_until([&] { return world().active_scene()->name() == k_menu_scene; }));
     EXPECT_LT(world().time.time, 7.0) << "no watchdog was waited for";
     ASSERT_TRUE(frames_until([&] { return services.showing(); })) << "the start-up interstitial";
@@ -85,7 +84,7 @@ TEST_F(WindowApp, TheSplashReachesTheMenuAndEscapeOffersTheExitAdThenQuits) {
 TEST_F(WindowApp, EscapeOverAnAdCardClosesTheCardAndNothingElse) {
     SDK::settings().client_kind = SDK::ClientKind::Android;
     app->start(world());
-    engine::SimulatedServices& services = *backend->simulated_services();
+    engine::SimulatedServices& services = simulated->services();
     ASSERT_TRUE(frames_until([&] { return world().active_scene()->name() == k_menu_scene && services.showing(); }))
         << "the start-up interstitial over the menu";
     ASSERT_TRUE(frames_until([&] { return services.exit_ad_loaded() && world().find_active_component<DemoScript>(); }));
@@ -103,10 +102,10 @@ TEST_F(WindowApp, EscapeOverAnAdCardClosesTheCardAndNothingElse) {
 // The services take their time, so the splash stays up while the pointer moves over it.
 class WindowSplash : public WindowApp {
 protected:
-    engine::DesktopConfig config() override {
-        auto c = WindowApp::config();
-        c.services.init_seconds = 30.0f;
-        return c;
+    desktop_test::WindowServices services() override {
+        auto s = WindowApp::services();
+        s.library.init_seconds = 30.0f;
+        return s;
     }
 };
 

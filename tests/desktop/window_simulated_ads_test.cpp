@@ -29,15 +29,15 @@ protected:
         SDK::settings().client_kind = SDK::ClientKind::Android;
         WindowTest::SetUp();
     }
-    engine::DesktopConfig config() override {
-        auto c = desktop_test::test_config();
+    desktop_test::WindowServices services() override {
+        desktop_test::WindowServices s;
         const auto& names = SDK::settings().java_classes;
-        c.services.sdk_class = names.SDKNewClassName;
-        c.services.ads_class = names.AdsClassName;
-        c.services.rewarded_class = names.RewardedActivityClassName;
-        c.services.tracking_class = names.FirebaseTrackingClassName;
-        c.services.load_seconds = 0.05f;
-        return c;
+        s.library.sdk_class = names.SDKNewClassName;
+        s.library.ads_class = names.AdsClassName;
+        s.library.rewarded_class = names.RewardedActivityClassName;
+        s.library.tracking_class = names.FirebaseTrackingClassName;
+        s.library.load_seconds = 0.05f;
+        return s;
     }
     void TearDown() override {
         WindowTest::TearDown();
@@ -70,10 +70,10 @@ TEST_F(SimulatedAds, RewardedVideoFinishesWhenItsCountdownRunsOut) {
     EXPECT_FALSE(engine::rewarded_ads().is_ready("rewardedVideo")) << "one video at a time";
     backend->run_frames(140);  // 2.8 s
     EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(backend->simulated_rewarded_ads()->showing());
+    EXPECT_TRUE(simulated->rewarded().showing());
     backend->run_frames(15);
     EXPECT_EQ(results, std::vector<RewardedResult>{RewardedResult::Finished});
-    EXPECT_FALSE(backend->simulated_rewarded_ads()->showing());
+    EXPECT_FALSE(simulated->rewarded().showing());
     backend->run_frames(200);
     EXPECT_EQ(results.size(), 1u) << "one result per show";
 }
@@ -92,18 +92,18 @@ TEST_F(SimulatedAds, ClosingTheVideoEarlySkipsItAndTheGameUnderneathHearsNoTap) 
     std::vector<RewardedResult> results;
     engine::rewarded_ads().show("rewardedVideo", [&](RewardedResult r) { results.push_back(r); });
     backend->run_frames(50);
-    tap_close(backend->simulated_rewarded_ads()->cards());
+    tap_close(simulated->rewarded().cards());
     backend->frame();
     EXPECT_EQ(results, std::vector<RewardedResult>{RewardedResult::Skipped});
     EXPECT_EQ(game_clicks, 0);
-    EXPECT_FALSE(backend->simulated_rewarded_ads()->showing());
+    EXPECT_FALSE(simulated->rewarded().showing());
 }
 
 class SimulatedAdsOff : public SimulatedAds {
-    engine::DesktopConfig config() override {
-        auto c = SimulatedAds::config();
-        c.ads_enabled = false;
-        return c;
+    desktop_test::WindowServices services() override {
+        auto s = SimulatedAds::services();
+        s.ads_enabled = false;
+        return s;
     }
 };
 
@@ -113,7 +113,7 @@ TEST_F(SimulatedAdsOff, RewardedVideosAreNeverReadyAndFailWithoutACard) {
     engine::rewarded_ads().show("rewardedVideo", [&](RewardedResult r) { results.push_back(r); });
     backend->frame();
     EXPECT_EQ(results, std::vector<RewardedResult>{RewardedResult::Failed});
-    EXPECT_FALSE(backend->simulated_rewarded_ads()->showing());
+    EXPECT_FALSE(simulated->rewarded().showing());
 }
 
 // What the game's interstitial control hears; its events come from the services library's thread.
@@ -146,7 +146,7 @@ TEST_F(SimulatedAds, InterstitialLoadsShowsAsACardAndReportsItsDismissal) {
 
     control.showAds("game_over");
     backend->frame();
-    auto* services = backend->simulated_services();
+    auto* services = &simulated->services();
     ASSERT_TRUE(services->showing());
     EXPECT_FALSE(services->is_loaded("game_over")) << "a shown ad is used up";
     backend->run_frames(100);
@@ -164,7 +164,7 @@ TEST_F(SimulatedAds, ShowingAnInterstitialThatNeverLoadedShowsNothing) {
     control.setAdListener();
     control.showAds("start_app");
     backend->run_frames(3);
-    EXPECT_FALSE(backend->simulated_services()->showing());
+    EXPECT_FALSE(simulated->services().showing());
 }
 
 TEST_F(SimulatedAdsOff, EveryInterstitialLoadFails) {
@@ -177,7 +177,7 @@ TEST_F(SimulatedAdsOff, EveryInterstitialLoadFails) {
     EXPECT_FALSE(heard.has("loaded start_app"));
     control.showAds("start_app");
     backend->run_frames(3);
-    EXPECT_FALSE(backend->simulated_services()->showing());
+    EXPECT_FALSE(simulated->services().showing());
 }
 
 // A listener as the game hands it across the bridge: it notes the library's calls.
@@ -192,7 +192,7 @@ public:
 };
 
 TEST_F(SimulatedAds, ServicesReportInitialisationFinishedAfterInitReturns) {
-    auto& bridge = *backend->simulated_services();
+    auto& bridge = simulated->services();
     auto proxy = std::make_shared<NotingProxy>();
     engine::JavaClass sdk = bridge.find_class(SDK::settings().java_classes.SDKNewClassName);
     bridge.call_static(sdk, "init", {std::int32_t{193}, bridge.current_activity(), "f", "a", "k", proxy});
@@ -201,7 +201,7 @@ TEST_F(SimulatedAds, ServicesReportInitialisationFinishedAfterInitReturns) {
 }
 
 TEST_F(SimulatedAds, ServicesPlayTheirOwnRewardedVideo) {
-    auto& bridge = *backend->simulated_services();
+    auto& bridge = simulated->services();
     auto proxy = std::make_shared<NotingProxy>();
     engine::JavaClass rewarded = bridge.find_class(SDK::settings().java_classes.RewardedActivityClassName);
     bridge.call_static(rewarded, "setRewardedVideoListener", {proxy});
@@ -216,7 +216,7 @@ TEST_F(SimulatedAds, ServicesPlayTheirOwnRewardedVideo) {
 }
 
 TEST_F(SimulatedAds, UnknownCallsAreAnsweredWithNull) {
-    auto& bridge = *backend->simulated_services();
+    auto& bridge = simulated->services();
     engine::JavaClass plugin = bridge.find_class("com.example.Unknown");
     EXPECT_TRUE(bridge.call_static(plugin, "start", {"x"}).is_null());
     EXPECT_TRUE(bridge.call(bridge.current_activity(), "noSuchMethod").is_null());

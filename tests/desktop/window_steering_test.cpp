@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/io/picture.h"
 #include "menu_window_fixture.h"
 

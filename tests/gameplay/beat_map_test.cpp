@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "data/catalogue.h"
 #include "data/database.h"
 #include "engine/audio/audio_clip.h"
@@ -26,9 +26,9 @@
 #include "engine/io/test_files.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_rect.h"
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "scenes/gameplay_scene.h"
 #include "sdk/sdk_settings.h"
 #include "scenes/scenes.h"

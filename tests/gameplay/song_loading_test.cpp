@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_clip.h"
-#include "gameplay/beat_map.h"
-#include "gameplay/read_data_song.h"
+#include "data/beat_map.h"
+#include "data/read_data_song.h"
 #include "play_screen_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "gameplay/play_screen_fixture.h"
-#include "ingame_ui/pause_game.h"
+#include "gameplay/pause_game.h"
 #include "menu/controll_menu.h"
 
 namespace {

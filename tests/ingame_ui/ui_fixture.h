@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "data/database.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -17,8 +17,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/end_game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/end_game_manager.h"
+#include "gameplay/game_ui.h"
 #include "scenes/scenes.h"
 
 namespace ingame_ui_test {

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "ball/rota.h"
+#include "common/rota.h"
 #include "data/my_songs.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_list.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/image.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "scenes/scenes.h"
 #include "shell/loading_gameplay.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "sync_probe.h"
 
 namespace sync_probe {

@@ -25,6 +25,7 @@
 #include "engine/io/log.h"
 #include "engine/io/prefs.h"
 #include "engine/simulated/ad_cards.h"
+#include "engine/simulated/services_host.h"
 #include "engine/ui/ui_events.h"
 #include "engine/web/page_js.h"
 #include "engine/web/web_audio_output.h"
@@ -32,7 +33,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "menu/controll_menu.h"
 #include "menu/thanh_song.h"
 #include "sdk/sdk_settings.h"
@@ -86,7 +87,8 @@ struct Page {
     AppOptions options;
     std::unique_ptr<GameApp> app;
     std::unique_ptr<engine::WebBackend> web;
-    std::unique_ptr<BackendTouches<engine::WebBackend>> touches;
+    std::unique_ptr<engine::SimulatedServicesHost> simulated;
+    std::unique_ptr<BackendTouches> touches;
     std::optional<Autoplayer> player;
     bool summary_published = false;
     double last_save_ms = 0.0;
@@ -163,7 +165,7 @@ void publish_state(Page& page) {
         }
     }
     // The "×" of an ad card on screen.
-    for (engine::AdCards* cards : {&page.web->simulated_services().cards(), &page.web->simulated_rewarded_ads().cards()}) {
+    for (engine::AdCards* cards : {&page.simulated->services().cards(), &page.simulated->rewarded().cards()}) {
         if (engine::SceneObject* close = cards->showing() ? cards->close_button() : nullptr) {
             const glm::vec2 at = page.web->to_page(engine::UiEvents::screen_center_of(*close));
             s["ad_close"] = {at.x, at.y};
@@ -202,19 +204,19 @@ void start_game() {
     Page& page = *g_page;
     page.app = std::make_unique<GameApp>(page.options);
     page.web = std::make_unique<engine::WebBackend>();
-    engine::WebConfig config;
-    config.ads_enabled = page.options.ads;
-    config.services = page.app->simulated_services_config(false);
-    page.web->open(config);
-    // The simulated services library answers on the Java bridge like the real one.
+    page.web->open();
+    // The simulated ad network and services library answer on the Java bridge like the real one; `ads=off`
+    // makes every video "not ready" and every interstitial fail.
+    page.simulated = std::make_unique<engine::SimulatedServicesHost>(page.web->world(), page.options.ads,
+                                                                     page.app->simulated_services_config(false));
     if (page.app->settings_ok()) SDK::settings().client_kind = SDK::ClientKind::Android;
     page.web->on_paused = [&page](bool) { publish_state(page); };
     page.app->start(page.web->world());
-    page.touches = std::make_unique<BackendTouches<engine::WebBackend>>(*page.web);
+    page.touches = std::make_unique<BackendTouches>(*page.web);
     if (page.options.autoplay)
         page.player.emplace(page.web->world(), *page.touches,
                             AutoplayPlan{page.options.song, page.options.miss, page.options.decline, page.options.ball},
-                            &page.web->simulated_services().cards());
+                            &page.simulated->services().cards());
     emscripten_request_animation_frame_loop(animation_frame, nullptr);
 }
 

@@ -27,7 +27,10 @@ class Collider;
 //   on_app_pause(bool) / on_app_quit   app sent to background or back / quitting;
 //   on_trigger_enter(other)   another collider entered a trigger volume of this object.
 // When a scene or a copy is built, every component gets on_create before any gets on_enable.
-// Every one of these calls is raised by World::raise, which keeps the order and catches what a handler throws.
+// on_create, on_enable, on_disable and on_destroy go through World::raise, which keeps them in this order and
+// the frame's lists up to date. The others are made where they happen: on_start, on_update and on_late_update by
+// World::step, on_app_pause and on_app_quit by the app events, on_trigger_enter by the trigger checks. Every
+// call, wherever it is made, turns what its handler throws into one log line.
 enum class Lifecycle { Create, Enable, Disable, Destroy };
 
 // Which every-frame calls a class overrides; the frame calls only the components that have them.
@@ -76,7 +79,8 @@ public:
     void stop_routine(const std::string& name);
     void stop_all_routines();
 
-    // Delayed calls by name: register the callable (usually in on_create), then invoke it later.
+    // Delayed calls by name: register the callable (usually in on_create), then invoke it later. Invoking a
+    // name that is not registered logs an error naming this component and the name, and queues nothing.
     void register_call(const std::string& name, std::function<void()> call);
     void invoke(const std::string& name, float delay_seconds);
     void cancel_invoke(const std::string& name);
@@ -87,6 +91,8 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+
+    void log_missing_call(const std::string& name) const;
 
     SceneObject* m_object = nullptr;
     bool m_enabled = true;

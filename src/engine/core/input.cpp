@@ -122,4 +122,43 @@ void Input::key_event(Key key, bool pressed) {
     m_key_held[k] = pressed;
 }
 
+void InputQueue::push(const InputEvent& event, int frames_later, double age) {
+    m_entries.push_back({event, frames_later, age});
+}
+
+void InputQueue::press_key(Key key) { m_entries.push_back({InputEvent::key_event(key, true), 0, 0.0, true}); }
+
+InputQueue::Drained InputQueue::drain(Input& in, bool hold_fresh_releases) {
+    for (Key k : m_to_release) in.apply(InputEvent::key_event(k, false));
+    m_to_release.clear();
+    Drained drained;
+    m_waiting.clear();
+    m_pressed_now.clear();
+    bool holding = false;
+    for (Entry& e : m_entries) {
+        const InputEvent& ev = e.event;
+        const bool fresh = std::find(m_pressed_now.begin(), m_pressed_now.end(), ev.pointer) != m_pressed_now.end();
+        holding |= hold_fresh_releases && ev.kind == InputEvent::Kind::PointerUp && fresh;
+        if (holding) {
+            m_waiting.push_back(e);
+            continue;
+        }
+        if (e.frames_later > 0) {
+            --e.frames_later;
+            m_waiting.push_back(e);
+            continue;
+        }
+        in.apply(ev);
+        if (ev.kind == InputEvent::Kind::PointerDown) {
+            m_pressed_now.push_back(ev.pointer);
+            drained.pressed = true;
+            drained.press_age = e.age;
+        } else if (e.one_frame) {
+            m_to_release.push_back(ev.key);
+        }
+    }
+    m_entries.swap(m_waiting);
+    return drained;
+}
+
 }  // namespace engine

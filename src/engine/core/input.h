@@ -76,7 +76,7 @@ public:
     double press_age() const { return m_press_age; }
 
     // Backend side. begin_frame() ages last frame's state; the events of this frame follow it, each through
-    // apply(), the one entry point of both backends.
+    // apply(), the one entry point of every backend (InputQueue::drain calls it for queued events).
     void begin_frame();
     void apply(const InputEvent& event);
     void finger_down(int finger_id, glm::vec2 position);
@@ -101,6 +101,41 @@ private:
     double m_press_age = 0.0;
     std::array<bool, 3> m_mouse_held{}, m_mouse_down{}, m_mouse_up{};
     std::array<bool, static_cast<int>(Key::Count)> m_key_held{}, m_key_down{};
+};
+
+// Input events waiting for a frame: the script of the autoplayer and the tests, and a page's own events. Every
+// backend drains it right after Input::begin_frame(), before the world steps, so an event pushed between two
+// frames is seen by the next one whichever backend runs.
+class InputQueue {
+public:
+    // Delivered at the next frame drained, or `frames_later` frames after it. `age` (a pointer down): the press
+    // happened this long before that frame's moment (a tap between two frames).
+    void push(const InputEvent& event, int frames_later = 0, double age = 0.0);
+    // Pressed for one frame: the key goes down at the next frame drained and up at the start of the one after.
+    void press_key(Key key);
+    bool empty() const { return m_entries.empty() && m_to_release.empty(); }
+
+    // What a drain delivered that the backend times: the latest pointer down, and its age.
+    struct Drained {
+        bool pressed = false;
+        double press_age = 0.0;
+    };
+    // Releases the keys pressed for the frame before, then applies the events due, in the order pushed.
+    // `hold_fresh_releases`: a release of a pointer pressed in this same drain would hide the press from the
+    // game, so it and everything after it (the order stays) wait for the next frame.
+    Drained drain(Input& input, bool hold_fresh_releases = false);
+
+private:
+    struct Entry {
+        InputEvent event;
+        int frames_later = 0;
+        double age = 0.0;
+        bool one_frame = false;  // a scripted key press, released by the next drain
+    };
+    std::vector<Entry> m_entries;
+    std::vector<Entry> m_waiting;  // drain()'s scratch, kept so a frame allocates nothing
+    std::vector<int> m_pressed_now;
+    std::vector<Key> m_to_release;
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// The world: scene loading, the frame loop and the scheduler of routines and delayed calls.
+// The world: scene loading, objects, the lifecycle calls and the frame loop.
 #include "engine/core/world.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ double current_game_time() { return g_current ? g_current->time.time : 0.0; }
 long long current_frame() { return g_current ? g_current->time.frame_count : 0; }
 }  // namespace detail
 
-World::World() {
+World::World() : m_scheduler(time) {
     static unsigned long long next_serial = 1;
     m_serial = next_serial++;
     if (!g_current) g_current = this;
@@ -37,9 +37,7 @@ World::World() {
 
 World::~World() {
     // Routines first: their frames may hold handles into objects.
-    for (auto& r : m_routines)
-        if (r.handle) r.handle.destroy();
-    m_routines.clear();
+    m_scheduler.end_routines();
     destroy_all_objects();
     for (auto& system : m_systems)
         if (system) system->release();
@@ -272,7 +270,7 @@ void World::raise(Component& c, Lifecycle what) {
             c.m_enabled_called = false;
             unlist(c);
             // A hidden component's routines stop before it hears it is hidden.
-            stop_routines(&c, nullptr);
+            m_scheduler.stop_routines(&c, nullptr);
             guarded("on_disable", [&] { c.on_disable(); });
             return;
         case Lifecycle::Destroy:
@@ -464,8 +462,8 @@ void World::step(double delta_seconds) {
     run_system(SystemPhase::Input, 0.0);
     run_starts();
     run_updates();
-    run_routines();
-    run_delayed_calls();
+    m_scheduler.run_routines();
+    m_scheduler.run_delayed_calls();
     run_system(SystemPhase::Tweens, scaled);
     run_late_updates();
     run_system(SystemPhase::Triggers, 0.0);
@@ -529,116 +527,6 @@ void World::app_quits() {
     for (auto& h : list)
         if (Component* c = h.get(); c && c->is_active_and_enabled()) guarded("on_app_quit", [&] { c->on_app_quit(); });
     m_quit_requested = true;
-}
-
-// ---- routines -----------------------------------------------------------------------------------
-
-void World::start_routine(Component& owner, Routine routine, std::string name) {
-    RoutineSlot slot;
-    slot.owner = Handle<Component>(&owner);
-    slot.name = std::move(name);
-    slot.handle = routine.release();
-    m_routines.push_back(std::move(slot));
-    // Run at once up to the first wait; the slot may move while it runs, so resume a copy of the handle.
-    std::size_t index = m_routines.size() - 1;
-    Routine::Handle h = m_routines[index].handle;
-    h.resume();
-    report_routine_error(h);
-    // Finished or stopped routines are dropped by the next scheduler pass, never while one may be running.
-}
-
-void World::report_routine_error(Routine::Handle h) {
-    if (!h.promise().error) return;
-    try {
-        std::rethrow_exception(h.promise().error);
-    } catch (const std::exception& e) {
-        log::error(std::string("Crash : ") + e.what());
-    } catch (...) {
-        log::error("Crash : unknown error in a routine");
-    }
-    h.promise().error = nullptr;
-}
-
-void World::stop_routines(const Component* owner, const std::string* name) {
-    for (auto& r : m_routines) {
-        if (r.stopped) continue;
-        Component* o = r.owner.get();
-        bool same_owner = o == owner || (!o && !owner);
-        if (!same_owner) continue;
-        if (name && (name->empty() || r.name != *name)) continue;
-        r.stopped = true;
-    }
-}
-
-bool World::routine_due(const RoutineSlot& slot) const {
-    const RoutineWait& w = slot.handle.promise().wait;
-    switch (w.kind) {
-        case RoutineWait::Kind::None: return true;
-        case RoutineWait::Kind::Seconds: return time.time >= w.until_time - k_time_epsilon;
-        case RoutineWait::Kind::Frame: return time.frame_count > w.after_frame;
-        case RoutineWait::Kind::Until: return !w.until || w.until();
-    }
-    return true;
-}
-
-void World::run_routines() {
-    // Index loop: routines started during this pass are appended and wait for the next frame's pass.
-    std::size_t count = m_routines.size();
-    for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
-        if (m_routines[i].stopped || !m_routines[i].owner) {
-            m_routines[i].stopped = true;
-            continue;
-        }
-        if (m_routines[i].handle.done()) continue;
-        bool due = false;
-        guarded("routine wait", [&] { due = routine_due(m_routines[i]); });
-        if (!due) continue;
-        Routine::Handle h = m_routines[i].handle;
-        h.promise().wait = {};
-        h.resume();
-        report_routine_error(h);
-    }
-    for (auto it = m_routines.begin(); it != m_routines.end();) {
-        if (it->stopped || !it->owner || it->handle.done()) {
-            it->handle.destroy();
-            it = m_routines.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-// ---- delayed calls ------------------------------------------------------------------------------
-
-void World::invoke(Component& owner, const std::string& name, float delay) {
-    DelayedCall call;
-    call.owner = Handle<Component>(&owner);
-    call.name = name;
-    call.due = time.time + static_cast<double>(delay);
-    m_calls.push_back(std::move(call));
-}
-
-void World::cancel_invoke(const Component& owner, const std::string& name) {
-    for (auto& c : m_calls)
-        if (c.owner.get() == &owner && (name.empty() || c.name == name)) c.cancelled = true;
-}
-
-bool World::is_invoking(const Component& owner, const std::string& name) const {
-    for (auto& c : m_calls)
-        if (!c.cancelled && c.owner.get() == &owner && c.name == name) return true;
-    return false;
-}
-
-void World::run_delayed_calls() {
-    std::size_t count = m_calls.size();
-    for (std::size_t i = 0; i < count && i < m_calls.size(); ++i) {
-        if (m_calls[i].cancelled || time.time < m_calls[i].due - k_time_epsilon) continue;
-        m_calls[i].cancelled = true;
-        Component* owner = m_calls[i].owner.get();
-        std::string name = m_calls[i].name;
-        if (owner) guarded("delayed call", [&] { owner->call_by_name(name); });
-    }
-    std::erase_if(m_calls, [](const DelayedCall& c) { return c.cancelled || !c.owner; });
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// The world: scenes, the frame loop, time, input, routines, delayed calls and the engine's systems.
+// The world: scenes, objects, the frame loop, time, input, and the scheduler and systems each frame runs.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -16,8 +16,8 @@
 #include "engine/core/frame_system.h"
 #include "engine/core/handle.h"
 #include "engine/core/input.h"
-#include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -113,9 +113,11 @@ public:
     // True while step() runs: things started now start at this frame's time.
     bool in_step() const { return m_in_step; }
 
-    // The one path of every lifecycle call: keeps each call to its place in the documented order (a call whose
-    // state is already reached does nothing), keeps the frame's lists of updating components up to date, and
-    // turns an exception from the handler into one log line.
+    // The one path of the calls that change a component's state (creation, shown, hidden, destroyed): keeps
+    // each to its place in the documented order (a call whose state is already reached does nothing), keeps the
+    // frame's lists of updating components up to date, and turns an exception from the handler into one log
+    // line. The frame's own calls (start, update, late update), the app events and trigger entries are made by
+    // the phase that runs them, each guarded the same way.
     void raise(Component& component, Lifecycle what);
 
     // App events from the backend. While the app is paused (sent to the background, the window unfocused or
@@ -164,29 +166,6 @@ private:
         if (auto& slot = m_systems[static_cast<std::size_t>(phase)]) slot->run_phase(seconds);
     }
 
-    struct RoutineSlot {
-        Handle<Component> owner;
-        std::string name;
-        Routine::Handle handle;
-        bool stopped = false;
-    };
-    struct DelayedCall {
-        Handle<Component> owner;
-        std::string name;
-        double due = 0.0;
-        bool cancelled = false;
-    };
-
-    void start_routine(Component& owner, Routine routine, std::string name);
-    void stop_routines(const Component* owner, const std::string* name);
-    static void report_routine_error(Routine::Handle h);
-    bool routine_due(const RoutineSlot& slot) const;
-    void run_routines();
-    void run_delayed_calls();
-    void invoke(Component& owner, const std::string& name, float delay);
-    void cancel_invoke(const Component& owner, const std::string& name);
-    bool is_invoking(const Component& owner, const std::string& name) const;
-
     void run_starts();
     void run_updates();
     void run_late_updates();
@@ -217,8 +196,7 @@ private:
     std::vector<SceneEntry> m_entries;
     std::vector<std::unique_ptr<Scene>> m_scenes;  // [0] holds the objects that survive scene loads
     std::shared_ptr<SceneLoad> m_pending_load;
-    std::vector<RoutineSlot> m_routines;
-    std::vector<DelayedCall> m_calls;
+    Scheduler m_scheduler;  // the components' routines and delayed calls
     std::vector<Handle<Component>> m_pending_start;
     std::vector<Handle<Component>> m_starting;  // the pending list being started; kept for its capacity
     std::vector<Component*> m_updating;       // shown components whose class overrides on_update

@@ -127,31 +127,20 @@ double quantile(std::vector<double> samples, double q) {
 
 }  // namespace
 
-// Input queued by the autoplayer or a test, and the bookkeeping of real fingers.
-struct DesktopBackend::Injected {
-    enum class Kind { Down, Move, Up, Key };
-    struct Event {
-        Kind kind;
-        glm::vec2 position{0.0f};
-        int finger = 0;
-        Key key = Key::Escape;
-        int frames_ahead = 0;  // 0: the next frame
-    };
-    std::vector<Event> events;
-    std::vector<Key> keys_to_release;
+// What real input needs across frames: releases held back a frame, and the fingers SDL knows.
+struct DesktopBackend::SdlInput {
     // A press and release inside one frame would never show the press: the release waits a frame.
     std::vector<SDL_Event> deferred;
     std::map<long long, int> finger_slots;  // SDL finger id -> our finger id (1..; 0 is the mouse)
 };
 
-DesktopBackend::DesktopBackend() : m_injected(std::make_unique<Injected>()), m_pacer(steady_pacer_clock()) {
+DesktopBackend::DesktopBackend() : m_sdl_input(std::make_unique<SdlInput>()), m_pacer(steady_pacer_clock()) {
     m_world.make_current();
 }
 
 DesktopBackend::~DesktopBackend() {
     m_world.destroy_all_objects();
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
-    m_simulated.reset();
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
     m_log_overlay.reset();
     m_renderer.reset();  // GL objects go while the context is still current
@@ -190,8 +179,6 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     m_hook = m_world.add_frame_start_hook([this] {
         if (m_loader && m_config.install_asset_loader) m_loader->poll();
     });
-    if (config.simulated_ads)
-        m_simulated = std::make_unique<SimulatedServicesHost>(m_world, config.ads_enabled, config.services);
 
     // Our own handlers: SDL's would only queue a quit event, and tests raise the signals directly.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -301,7 +288,7 @@ glm::vec2 DesktopBackend::to_screen(float window_x, float window_y) const {
 }
 
 int DesktopBackend::finger_slot(long long sdl_finger, bool create) {
-    auto& slots = m_injected->finger_slots;
+    auto& slots = m_sdl_input->finger_slots;
     auto it = slots.find(sdl_finger);
     if (it != slots.end()) return it->second;
     if (!create) return -1;
@@ -315,7 +302,7 @@ int DesktopBackend::finger_slot(long long sdl_finger, bool create) {
     return id;
 }
 
-void DesktopBackend::release_finger_slot(long long sdl_finger) { m_injected->finger_slots.erase(sdl_finger); }
+void DesktopBackend::release_finger_slot(long long sdl_finger) { m_sdl_input->finger_slots.erase(sdl_finger); }
 
 void DesktopBackend::set_paused(bool paused) {
     if (paused == m_paused) return;
@@ -385,7 +372,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             int button = mouse_button_index(e.button.button);
             if (button == 0 && began_this_frame(0)) {
-                m_injected->deferred.push_back(e);
+                m_sdl_input->deferred.push_back(e);
                 break;
             }
             glm::vec2 p = to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
@@ -417,7 +404,7 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
             int id = finger_slot(static_cast<long long>(e.tfinger.fingerId), false);
             if (id < 0) break;
             if (began_this_frame(id)) {
-                m_injected->deferred.push_back(e);
+                m_sdl_input->deferred.push_back(e);
                 break;
             }
             in.apply(InputEvent::up(id, to_screen(e.tfinger.x * static_cast<float>(m_window_w),
@@ -437,36 +424,9 @@ void DesktopBackend::handle_event(const SDL_Event& e) {
     }
 }
 
-void DesktopBackend::deliver_injected() {
-    Input& in = m_world.input;
-    for (Key k : m_injected->keys_to_release) in.apply(InputEvent::key_event(k, false));
-    m_injected->keys_to_release.clear();
-    std::vector<Injected::Event> later;
-    for (auto& e : m_injected->events) {
-        if (e.frames_ahead > 0) {
-            --e.frames_ahead;
-            later.push_back(e);
-            continue;
-        }
-        switch (e.kind) {
-            case Injected::Kind::Down:
-                in.apply(InputEvent::down(e.finger, e.position));
-                m_press_time = steady_seconds();
-                break;
-            case Injected::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
-            case Injected::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
-            case Injected::Kind::Key:
-                in.apply(InputEvent::key_event(e.key, true));
-                m_injected->keys_to_release.push_back(e.key);
-                break;
-        }
-    }
-    m_injected->events = std::move(later);
-}
-
 void DesktopBackend::poll_events() {
     std::vector<SDL_Event> deferred;
-    deferred.swap(m_injected->deferred);
+    deferred.swap(m_sdl_input->deferred);
     for (auto& e : deferred) handle_event(e);
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
@@ -478,7 +438,9 @@ bool DesktopBackend::frame() {
     m_world.input.begin_frame();
     m_press_time = -1.0;
     // While paused the queued input waits for the first frame after the pause.
-    if (!m_paused) deliver_injected();
+    // A queued press counts as made when it is delivered (a scripted age is not placed: the window's frames
+    // have no fixed moments to place it before).
+    if (!m_paused && input_queue().drain(m_world.input).pressed) m_press_time = steady_seconds();
     if (m_window) poll_events();
     if (g_signalled.exchange(false)) quit();
     if (m_quitting) return false;
@@ -538,7 +500,6 @@ void DesktopBackend::present() {
     const double swap_start = steady_seconds();
     if (m_window && m_renderer) {
         SDL_GL_SwapWindow(m_window);
-        ++m_frames_drawn;
         if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
     }
     const double returned = steady_seconds();
@@ -627,23 +588,9 @@ bool DesktopBackend::save_screenshot(const std::string& path) {
     return write_png(path, read_pixels({0, 0, m_drawable_width, m_drawable_height}));
 }
 
-void DesktopBackend::finger_down(glm::vec2 p, int finger) {
-    m_injected->events.push_back({Injected::Kind::Down, p, finger});
-}
-void DesktopBackend::finger_move(glm::vec2 p, int finger) {
-    m_injected->events.push_back({Injected::Kind::Move, p, finger});
-}
-void DesktopBackend::finger_up(glm::vec2 p, int finger) {
-    m_injected->events.push_back({Injected::Kind::Up, p, finger});
-}
 void DesktopBackend::tap(glm::vec2 p, int finger) {
-    m_injected->events.push_back({Injected::Kind::Down, p, finger, Key::Escape, 0});
-    m_injected->events.push_back({Injected::Kind::Up, p, finger, Key::Escape, 1});
-}
-void DesktopBackend::key_press(Key key) {
-    Injected::Event e{Injected::Kind::Key};
-    e.key = key;
-    m_injected->events.push_back(e);
+    input_queue().push(InputEvent::down(finger, p));
+    input_queue().push(InputEvent::up(finger, p), 1);
 }
 
 }  // namespace engine

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/backend.h"
 #include "engine/core/frame_pacing.h"
 #include "engine/core/world.h"
-#include "engine/simulated/services_host.h"
 #include "engine/desktop/presentation_clock.h"
 #include "engine/desktop/viewport.h"
 #include "engine/io/picture.h"
@@ -52,14 +52,6 @@ struct DesktopConfig {
     float max_step_seconds = 0.1f;
     // Focus loss and minimising report "app paused"; an autoplay run in a window nobody focuses turns it off.
     bool pause_on_focus_loss = true;
-    // The simulated ad network (rewarded videos and the services library behind interstitials) is installed
-    // as the app's rewarded-video client and Java bridge at open(); `ads_enabled` false makes every video
-    // "not ready" and every interstitial load fail.
-    bool simulated_ads = true;
-    bool ads_enabled = true;
-    // The services library's Java class names (the app copies them from the game's build settings) and
-    // its answer delays; its ads_enabled is taken from the field above.
-    SimulatedServicesConfig services;
     // Samples a pixel the canvas is drawn with, so edges blend into what lies behind them; fewer where the
     // driver offers fewer, none (one log line) where it offers fewer than 2. 0: drawn without, silently.
     int samples = 4;
@@ -67,13 +59,11 @@ struct DesktopConfig {
     bool install_asset_loader = true;
 };
 
-class DesktopBackend {
+class DesktopBackend final : public Backend {
 public:
     DesktopBackend();
     // Closes the window; does not raise "app quits" (frame() does that when the player closes the window).
-    ~DesktopBackend();
-    DesktopBackend(const DesktopBackend&) = delete;
-    DesktopBackend& operator=(const DesktopBackend&) = delete;
+    ~DesktopBackend() override;
 
     // Opens the window and the GL context and prepares the renderer. False, with a log line, when there is
     // no usable video driver or no OpenGL 3.3; the backend can then not draw (the world still exists).
@@ -87,12 +77,14 @@ public:
     // One frame: window and input events, one world step with the frame time, drawing, swap, pacing.
     // False once the app quits (window closed, SIGINT, SIGTERM, or the game asked to quit); "app quits" has
     // then been raised exactly once, so the record is saved.
-    bool frame();
+    bool frame() override;
     // Ends the app from the app's side (an autoplay run that is done): raises "app quits" unless frame()
     // already has, and frame() returns false from now on.
-    void quit();
-    // Whether "app quits" has been raised.
-    bool quitting() const { return m_quitting; }
+    void quit() override;
+    bool quitting() const override { return m_quitting; }
+    // Focus lost or the window minimised (when config.pause_on_focus_loss), or back.
+    void set_app_paused(bool paused) override { set_paused(paused); }
+    bool app_paused() const override { return m_paused; }
     // `count` frames, stopping early when the app quits; false then.
     bool run_frames(int count);
     // Draws the current state again without stepping (after a resize, before a screenshot).
@@ -101,29 +93,17 @@ public:
     // Called on the main loop, during frame(), with the path of each file dropped onto the window.
     std::function<void(const std::string& path)> on_file_dropped;
 
-    World& world() { return m_world; }
-    const DesktopConfig& config() const { return m_config; }
+    World& world() override { return m_world; }
     // Makes `output` the world's audio output and keeps it until after the world is gone (players' voices
     // belong to it).
     void adopt_audio_output(std::unique_ptr<AudioOutput> output);
-    AssetLoader& loader();
-    // The simulated ad network; null when not installed (config.simulated_ads false or before open()).
-    SimulatedRewardedAds* simulated_rewarded_ads() { return m_simulated ? &m_simulated->rewarded() : nullptr; }
-    SimulatedServices* simulated_services() { return m_simulated ? &m_simulated->services() : nullptr; }
 
-    // Input for the autoplayer and tests, in screen pixels (origin bottom-left), delivered at the start of
-    // the next frame exactly as the headless backend delivers its script: finger 0 also drives the mouse.
-    void finger_down(glm::vec2 position, int finger = 0);
-    void finger_move(glm::vec2 position, int finger = 0);
-    void finger_up(glm::vec2 position, int finger = 0);
-    // Down in the next frame, up in the one after.
+    // Down in the next frame, up in the one after (queued, not stepped).
     void tap(glm::vec2 position, int finger = 0);
-    // Pressed for the next frame.
-    void key_press(Key key);
 
     // Draws the current state and writes the whole window (the canvas and the bars beside it, at the
     // drawable's resolution) as PNG. False with a log line when nothing can be drawn or the file cannot be written.
-    bool save_screenshot(const std::string& path);
+    bool save_screenshot(const std::string& path) override;
     // The canvas as the last draw left it in the back buffer (tests compare colours).
     Picture read_canvas();
 
@@ -137,13 +117,8 @@ public:
     int samples() const;
     // Where each UI text of the last picture was drawn (screen points), as rasterised.
     const std::vector<DrawnText>& drawn_texts() const;
-    // Frames drawn since open().
-    long long frames_drawn() const { return m_frames_drawn; }
-    bool app_paused() const { return m_paused; }
     // SDL's id of the game's window (0 before open()).
     std::uint32_t window_id() const;
-    // Whether the display paces the frames (vsync asked for, offered and seen to wait).
-    bool vsync_in_effect() const { return m_vsync; }
 
     // When each frame reached the screen. Seconds on the steady clock (the audio output's clock).
     struct FrameTiming {
@@ -155,14 +130,11 @@ public:
     // Called after every presented frame (benchmarks record them).
     std::function<void(const FrameTiming&)> on_presented;
     const FrameTiming& last_frame_timing() const { return m_timing; }
-    // Where presentation times come from ("GLX_OML_sync_control" or "swap return").
-    const std::string& presentation_source() const { return m_presentation.source(); }
 
 private:
-    struct Injected;
-    struct Sdl;
+    struct SdlInput;
 
-    void deliver_injected();
+    AssetLoader& loader();
     void poll_events();
     void handle_event(const SDL_Event& event);
     void update_viewport();
@@ -177,11 +149,10 @@ private:
 
     DesktopConfig m_config;
     std::unique_ptr<AudioOutput> m_audio;  // outlives the world
-    // The loader and the ad cards still refer to the world as they close: they go first.
+    // The loader still refers to the world as it closes: it goes first.
     World m_world;
     std::unique_ptr<AssetLoader> m_loader;
-    std::unique_ptr<SimulatedServicesHost> m_simulated;
-    std::unique_ptr<Injected> m_injected;
+    std::unique_ptr<SdlInput> m_sdl_input;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<LogWindowOverlay> m_log_overlay;  // the log windows, over the game
     SDL_Window* m_window = nullptr;
@@ -207,7 +178,6 @@ private:
     double m_resume_deadline = 0.0;
     FrameTiming m_timing;
     double m_first_frame_seconds = -1.0;
-    long long m_frames_drawn = 0;
     int m_hook = 0;
 };
 

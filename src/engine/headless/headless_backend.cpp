@@ -1,24 +1,11 @@
 // The headless frame: scripted events, then one fixed step.
 #include "engine/headless/headless_backend.h"
 
-#include <vector>
-
+#include "engine/core/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/rewarded_ads.h"
 
 namespace engine {
-
-struct HeadlessBackend::Pending {
-    struct Event {
-        enum class Kind { Down, Move, Up, Key, Wheel } kind;
-        glm::vec2 position{0.0f};
-        int finger = 0;
-        Key key = Key::Escape;
-        float notches = 0.0f;
-        double age = 0.0;
-    };
-    std::vector<Event> events;
-};
 
 namespace {
 AssetLoader::Options deterministic_loader() {
@@ -29,7 +16,7 @@ AssetLoader::Options deterministic_loader() {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
-    : m_config(config), m_audio(config.simulated_latency_seconds), m_loader(deterministic_loader()), m_pending(std::make_unique<Pending>()) {
+    : m_config(config), m_audio(config.simulated_latency_seconds), m_loader(deterministic_loader()) {
     m_world.make_current();
     m_world.ui_events();  // taps reach the UI from the first frame
     m_world.set_audio_output(&m_audio);
@@ -52,35 +39,27 @@ HeadlessBackend::~HeadlessBackend() {
     set_rewarded_ads(nullptr);
 }
 
-void HeadlessBackend::step() {
-    if (m_world.app_is_paused()) return;
+bool HeadlessBackend::frame() {
+    if (m_quitting) return false;
+    if (m_world.app_is_paused()) return true;
     Input& in = m_world.input;
     in.begin_frame();
-    for (auto& e : m_pending->events) {
-        // Finger 0 is pointer 0: a tap reads as a click too, as on the desktop.
-        switch (e.kind) {
-            case Pending::Event::Kind::Down:
-                in.apply(InputEvent::down(e.finger, e.position));
-                in.set_press_age(e.age);
-                break;
-            case Pending::Event::Kind::Move: in.apply(InputEvent::move(e.finger, e.position)); break;
-            case Pending::Event::Kind::Up: in.apply(InputEvent::up(e.finger, e.position)); break;
-            case Pending::Event::Kind::Key: in.apply(InputEvent::key_event(e.key, true)); break;
-            case Pending::Event::Kind::Wheel:
-                in.apply(InputEvent::move(e.finger, e.position));
-                in.apply(InputEvent::scroll(static_cast<float>(e.notches)));
-                break;
-        }
-    }
-    bool had_key = false;
-    for (auto& e : m_pending->events) had_key |= e.kind == Pending::Event::Kind::Key;
-    m_pending->events.clear();
+    const InputQueue::Drained drained = input_queue().drain(in);
+    if (drained.pressed) in.set_press_age(drained.press_age);
     m_world.time.clock_lead = m_audio.clock_lead();
     m_world.step(m_config.step_seconds);
-    if (had_key) {
-        // Keys are pressed for one frame.
-        for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.apply(InputEvent::key_event(static_cast<Key>(k), false));
-    }
+    return true;
+}
+
+void HeadlessBackend::quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    m_world.app_quits();
+}
+
+bool HeadlessBackend::save_screenshot(const std::string& path) {
+    log::error("Screenshot: no screen to take " + path + " from (headless)");
+    return false;
 }
 
 void HeadlessBackend::step(int frames) {
@@ -93,28 +72,6 @@ bool HeadlessBackend::step_until(const std::function<bool()>& condition, int max
         step();
     }
     return condition();
-}
-
-void HeadlessBackend::finger_down(glm::vec2 p, int finger, double age) {
-    Pending::Event e{Pending::Event::Kind::Down, p, finger};
-    e.age = age;
-    m_pending->events.push_back(e);
-}
-void HeadlessBackend::finger_move(glm::vec2 p, int finger) {
-    m_pending->events.push_back({Pending::Event::Kind::Move, p, finger});
-}
-void HeadlessBackend::finger_up(glm::vec2 p, int finger) {
-    m_pending->events.push_back({Pending::Event::Kind::Up, p, finger});
-}
-void HeadlessBackend::mouse_wheel(glm::vec2 p, float notches) {
-    Pending::Event e{Pending::Event::Kind::Wheel, p};
-    e.notches = notches;
-    m_pending->events.push_back(e);
-}
-void HeadlessBackend::key_press(Key key) {
-    Pending::Event e{Pending::Event::Kind::Key};
-    e.key = key;
-    m_pending->events.push_back(e);
 }
 
 void HeadlessBackend::drag(glm::vec2 from, glm::vec2 to, int frames, int finger) {

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/backend.h"
 #include "engine/core/world.h"
 #include "engine/headless/scripted_rewarded_ads.h"
 #include "engine/headless/virtual_audio_output.h"
@@ -24,12 +25,12 @@ struct HeadlessConfig {
     double simulated_latency_seconds = 0.0;
 };
 
-class HeadlessBackend {
+class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(HeadlessConfig config = {});
-    ~HeadlessBackend();
+    ~HeadlessBackend() override;
 
-    World& world() { return m_world; }
+    World& world() override { return m_world; }
     VirtualAudioOutput& audio() { return m_audio; }
     // Loads finish at the first frame after they start, so runs are repeatable.
     AssetLoader& loader() { return m_loader; }
@@ -38,37 +39,33 @@ public:
     const HeadlessConfig& config() const { return m_config; }
     void set_step(double seconds) { m_config.step_seconds = seconds; }
 
-    // The app goes to the background (focus lost, minimised) or comes back, as a phone sends it: "app
-    // paused" is raised and, while paused, step() runs no frame (scripted input waits for the next one).
-    void set_app_paused(bool paused) { m_world.app_paused(paused); }
+    // As a phone sends it (focus lost, minimised): while paused, step() runs no frame.
+    void set_app_paused(bool paused) override { m_world.app_paused(paused); }
+    bool app_paused() const override { return m_world.app_is_paused(); }
+    void quit() override;
+    bool quitting() const override { return m_quitting; }
+    // There is no picture without a screen: one log line, false.
+    bool save_screenshot(const std::string& path) override;
 
     // One frame: the scripted input queued for it is delivered, then the world steps one fixed step.
-    void step();
+    bool frame() override;
+    void step() { frame(); }
     void step(int frames);
     // Steps until condition() holds; false when max_frames passed first.
     bool step_until(const std::function<bool()>& condition, int max_frames);
 
-    // Scripted input for the next frame (screen pixels, origin bottom-left).
-    // `age`: the press happened this long before the frame's moment (a tap between two frames).
-    void finger_down(glm::vec2 position, int finger = 0, double age = 0.0);
-    void finger_move(glm::vec2 position, int finger = 0);
-    void finger_up(glm::vec2 position, int finger = 0);
-    void key_press(Key key);
-    // The mouse pointer at `position` and the wheel turned by `notches` (positive away from the user).
-    void mouse_wheel(glm::vec2 position, float notches);
     // Down, then `frames` frames of moves along a straight line, then up: real touch input over frames.
     void drag(glm::vec2 from, glm::vec2 to, int frames, int finger = 0);
-    // Down in one frame, up in the next.
+    // Down in one frame, up in the next (both stepped).
     void tap(glm::vec2 position, int finger = 0);
 
 private:
-    struct Pending;
     HeadlessConfig m_config;
     VirtualAudioOutput m_audio;
     AssetLoader m_loader;
     ScriptedRewardedAds m_ads;
     World m_world;
-    std::unique_ptr<Pending> m_pending;
+    bool m_quitting = false;
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@ foreach(lib nlohmann glm CLI stb fmt)
 endforeach()
 
 set(folders engine/core engine/tween engine/physics engine/audio engine/platform engine/io engine/render engine/ui
-            engine/simulated engine/headless engine/web gameplay ball ingame_ui data menu shell sdk scenes)
+            engine/simulated engine/headless engine/web common sdk data ball ingame_ui menu gameplay shell scenes)
 set(sources)
 foreach(folder ${folders})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${src}/${folder}/*.cpp)

@@ -1,6 +1,7 @@
 // The page backend on <emscripten/html5.h>.
 #include "engine/web/web_backend.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -111,7 +112,6 @@ WebBackend::WebBackend() : m_audio(std::make_unique<WebAudioOutput>()) {
 
 WebBackend::~WebBackend() {
     if (m_hook) m_world.remove_frame_start_hook(m_hook);
-    m_simulated.reset();
     if (m_loader && &asset_loader() == m_loader.get()) set_asset_loader(nullptr);
     set_address_opener(nullptr);
     m_renderer.reset();
@@ -127,7 +127,6 @@ bool WebBackend::open(const WebConfig& config) {
     m_loader = std::make_unique<AssetLoader>();
     set_asset_loader(m_loader.get());
     m_hook = m_world.add_frame_start_hook([this] { m_loader->poll(); });
-    m_simulated = std::make_unique<SimulatedServicesHost>(m_world, config.ads_enabled, config.services);
     // Web and store pages open in a new tab (open_address lets only those through).
     set_address_opener([](const std::string& address) {
         tr_open_tab(system_address(address).c_str());
@@ -211,7 +210,7 @@ void WebBackend::page_pointer(InputEvent::Kind kind, int pointer, glm::vec2 css,
     e.canceled = canceled;
     e.position = window_to_screen({static_cast<float>(css.x * sx), static_cast<float>(css.y * sy)}, m_viewport,
                                   m_drawable_height, m_config.screen_width, m_config.screen_height);
-    m_queue.push_back(e);
+    input_queue().push(e);
 }
 
 int WebBackend::pointer_of_touch(long identifier, bool create) {
@@ -228,28 +227,6 @@ void WebBackend::release_touch(long identifier) {
     std::erase_if(m_touches, [&](auto& t) { return t.first == identifier; });
 }
 
-void WebBackend::finger_down(glm::vec2 p, int finger) { m_queue.push_back(InputEvent::down(finger, p)); }
-void WebBackend::finger_move(glm::vec2 p, int finger) { m_queue.push_back(InputEvent::move(finger, p)); }
-void WebBackend::finger_up(glm::vec2 p, int finger) { m_queue.push_back(InputEvent::up(finger, p)); }
-
-void WebBackend::deliver_queue() {
-    Input& in = m_world.input;
-    std::vector<InputEvent> later;
-    std::vector<int> pressed_now;
-    for (const InputEvent& e : m_queue) {
-        // A press and release inside one frame would never show the press: the release, and everything
-        // after it (the order stays), wait for the next frame.
-        const bool pressed = std::find(pressed_now.begin(), pressed_now.end(), e.pointer) != pressed_now.end();
-        if (!later.empty() || (e.kind == InputEvent::Kind::PointerUp && pressed)) {
-            later.push_back(e);
-            continue;
-        }
-        if (e.kind == InputEvent::Kind::PointerDown) pressed_now.push_back(e.pointer);
-        in.apply(e);
-    }
-    m_queue = std::move(later);
-}
-
 void WebBackend::set_paused(bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
@@ -259,10 +236,26 @@ void WebBackend::set_paused(bool paused) {
     if (on_paused) on_paused(paused);
 }
 
+bool WebBackend::frame() {
+    frame(emscripten_get_now());
+    return !m_quitting;
+}
+
+void WebBackend::quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    m_world.app_quits();
+}
+
+bool WebBackend::save_screenshot(const std::string& path) {
+    log::error("Screenshot: the page takes none (" + path + ")");
+    return false;
+}
+
 void WebBackend::frame(double now_ms) {
     m_world.make_current();
     // A hidden page gets no frames in most browsers; where it does, they run nothing.
-    if (m_paused) return;
+    if (m_paused || m_quitting) return;
     if (m_last_ms >= 0.0) {
         const double gap = now_ms - m_last_ms;
         if (gap > 0.0 && gap < 100.0) m_interval_ms += 0.1 * (gap - m_interval_ms);
@@ -276,7 +269,8 @@ void WebBackend::frame(double now_ms) {
     m_world.time.shown_lag = 0.0;
 
     m_world.input.begin_frame();
-    deliver_queue();
+    // A press and release inside one frame would never show the press: the release waits a frame.
+    input_queue().drain(m_world.input, true);
     m_world.step(static_cast<float>(dt));
     if (!m_renderer) return;
     emscripten_webgl_make_context_current(m_gl);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_backend.h"
@@ -26,6 +27,31 @@ std::vector<std::string>& marks() {
     return log;
 }
 
+// What a frame changes without calling anyone: the game time, the song clock and the input the backend applied.
+// The first mark that sees a change notes it first, so each must be in place before the frame-start hooks.
+struct Unheard {
+    const engine::World* world = nullptr;
+    const engine::AudioVoice* song = nullptr;
+    double time_before = 0.0;
+    double clock_before = 0.0;
+    bool time_seen = false, clock_seen = false, input_seen = false;
+};
+Unheard g_unheard;
+
+void note_once(bool changed, bool& seen, const char* what) {
+    if (!changed || seen) return;
+    seen = true;
+    marks().push_back(what);
+}
+
+void mark(const char* phase) {
+    Unheard& u = g_unheard;
+    if (u.world) note_once(u.world->time.time > u.time_before, u.time_seen, "time");
+    if (u.song) note_once(u.song->position() > u.clock_before, u.clock_seen, "clock");
+    if (u.world) note_once(u.world->input.mouse_button_up(0), u.input_seen, "input applied");
+    marks().push_back(phase);
+}
+
 // Marks the phases of one frame (`frame`) that run a component's own calls.
 class Stage : public engine::ComponentOf<Stage> {
 public:
@@ -33,41 +59,42 @@ public:
     engine::SceneObject* victim = nullptr;
     bool now() const { return world().time.frame_count == frame; }
     void on_start() override {
-        if (now()) marks().push_back("start");
+        if (now()) mark("start");
     }
     void on_update() override {
         if (!now()) return;
-        marks().push_back("update");
+        mark("update");
         world().destroy(victim);
         world().load_scene("next");
     }
     void on_late_update() override {
-        if (now()) marks().push_back("late");
+        if (now()) mark("late");
     }
-    void clicked() { marks().push_back("input"); }
+    void clicked() { mark("click"); }
 };
 
 class TriggerMark : public engine::ComponentOf<TriggerMark> {
 public:
-    void on_trigger_enter(engine::Collider&) override { marks().push_back("trigger"); }
+    void on_trigger_enter(engine::Collider&) override { mark("trigger"); }
 };
 
 class Victim : public engine::ComponentOf<Victim> {
 public:
-    void on_destroy() override { marks().push_back("destroy"); }
+    void on_destroy() override { mark("destroy"); }
 };
 
 engine::Routine mark_next_frame() {
     co_await engine::wait_frame();
-    marks().push_back("routine");
+    mark("routine");
 }
 
-// Every phase of the frame leaves one mark in that frame; swapping any two phases changes the sequence.
+// Every phase of the frame leaves one mark in that frame; swapping any two phases that call the game changes the
+// sequence, and a clock advanced (or input applied) after any of them shows up after that phase's mark.
 TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
     marks().clear();
     engine::HeadlessBackend hb;
     engine::World& world = hb.world();
-    world.register_scene({1, "next", [](engine::Scene&) { marks().push_back("load"); }});
+    world.register_scene({1, "next", [](engine::Scene&) { mark("load"); }});
     auto& scene = world.create_scene("S");
 
     auto* canvas = scene.create_object("Canvas");
@@ -79,7 +106,7 @@ TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
 
     auto* host = scene.create_object("host");
     auto* stage_holder = host->add_component<Stage>();  // the routine's and the delayed call's owner
-    stage_holder->register_call("mark", [] { marks().push_back("call"); });
+    stage_holder->register_call("mark", [] { mark("call"); });
     auto* volume = scene.create_object("volume");
     volume->add_component<engine::BoxCollider>()->is_trigger = true;
     volume->add_component<TriggerMark>();
@@ -88,6 +115,9 @@ TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
     mover->add_component<engine::BoxCollider>();
     auto* victim = scene.create_object("victim");
     victim->add_component<Victim>();
+    auto song = hb.audio().create_voice();  // the song clock
+    song->set_clip(engine::AudioClip::from_samples("song", 1000, 1, std::vector<float>(3000, 0.0f)));
+    song->play();
     hb.step(2);
 
     hb.finger_down({270, 440});
@@ -96,7 +126,7 @@ TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
     // Set up between frames for the next one.
     const long long frame = world.time.frame_count + 1;
     world.add_frame_start_hook([&world, frame] {
-        if (world.time.frame_count == frame) marks().push_back("hook");
+        if (world.time.frame_count == frame) mark("hook");
     });
     auto* stage = scene.create_object("stage")->add_component<Stage>();
     stage->frame = frame;
@@ -104,13 +134,15 @@ TEST(FrameOrder, EveryPhaseRunsInItsPlace) {
     button->on_click.add(stage, &Stage::clicked);
     stage_holder->start_routine(mark_next_frame());
     stage_holder->invoke("mark", 0.0f);
-    world.tweens().move_to(*mover, glm::vec3(0.0f), 0.01f).on_complete([] { marks().push_back("tween"); });
+    world.tweens().move_to(*mover, glm::vec3(0.0f), 0.01f).on_complete([] { mark("tween"); });
+    g_unheard = {&world, song.get(), world.time.time, song->position()};
     marks().clear();
     hb.finger_up({270, 440});
     hb.step();
+    g_unheard = {};
 
-    EXPECT_EQ(marks(), (std::vector<std::string>{"hook", "input", "start", "update", "routine", "call", "tween",
-                                                 "late", "trigger", "destroy", "load"}));
+    EXPECT_EQ(marks(), (std::vector<std::string>{"time", "clock", "input applied", "hook", "click", "start", "update",
+                                                 "routine", "call", "tween", "late", "trigger", "destroy", "load"}));
 }
 
 // Throws from one lifecycle call (named before it is made, so even its creation can throw); records every call.

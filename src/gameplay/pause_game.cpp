@@ -1,11 +1,11 @@
 // The pause panel of the play screen.
-#include "ingame_ui/pause_game.h"
+#include "gameplay/pause_game.h"
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 
 namespace {
 bool shown(const engine::SceneObject* o) { return o && o->active_in_hierarchy(); }

@@ -1,6 +1,11 @@
-// Routines and delayed calls: game-time waits, frames, stopping by name, stopping on hide and destroy.
+// Routines and delayed calls: game-time waits, frames, stopping by name, stopping on hide and destroy, names
+// checked when a call is queued.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_backend.h"
@@ -146,6 +151,49 @@ TEST_F(Routines, DelayedCallOfADestroyedComponentIsDropped) {
     world.destroy(ticker->object());
     hb.step(10);
     EXPECT_EQ(played, 0);
+}
+
+// A misspelt name is an error where it is invoked, naming the component and the name, and nothing is queued;
+// so nothing more is said when the call would have fallen due.
+TEST_F(Routines, InvokingANameThatIsNotRegisteredIsAnErrorAtTheInvoke) {
+    struct Case {
+        const char* name;
+        const char* invoked;
+        bool known;
+    } cases[] = {
+        {"the registered name", "Win_Game", true},
+        {"another case", "Win_game", false},
+        {"without the underscore", "WinGame", false},
+        {"a trailing space", "Win_Game ", false},
+        {"empty", "", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int won = 0;
+        ticker->register_call("Win_Game", [&] { ++won; });
+        std::vector<std::string> errors;
+        const int subscription = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
+            if (level == engine::LogLevel::Error) errors.push_back(line);
+        });
+
+        ticker->invoke(c.invoked, 0.05f);
+        const std::vector<std::string> at_invoke = errors;
+        const bool queued = ticker->is_invoking(c.invoked);
+        hb.step(5);
+        engine::log::unsubscribe(subscription);
+
+        EXPECT_EQ(queued, c.known);
+        EXPECT_EQ(won, c.known ? 1 : 0);
+        if (c.known) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        ASSERT_EQ(at_invoke.size(), 1u);
+        EXPECT_NE(at_invoke[0].find(std::string("Ticker.") + c.invoked + " couldn't be called"), std::string::npos)
+            << at_invoke[0];
+        EXPECT_NE(at_invoke[0].find("'t'"), std::string::npos) << at_invoke[0];
+        EXPECT_EQ(errors, at_invoke) << "nothing more when it would have fallen due";
+    }
 }
 
 }  // namespace

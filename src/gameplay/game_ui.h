@@ -5,7 +5,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/platform/rewarded_ads.h"
-#include "gameplay/singleton.h"
+#include "common/singleton.h"
 
 namespace engine {
 class SceneObject;

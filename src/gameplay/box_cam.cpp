@@ -1,7 +1,7 @@
 // Trigger cleanup behind the ball.
-#include "ball/box_cam.h"
+#include "gameplay/box_cam.h"
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 

@@ -1,5 +1,5 @@
 // The menu's song audio loads, through the asset loader.
-#include "gameplay/read_data_song.h"
+#include "data/read_data_song.h"
 
 #include <exception>
 #include <filesystem>

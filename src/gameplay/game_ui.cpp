@@ -1,5 +1,5 @@
 // The play screen's interface: score, progress bar, tap-to-start, the revival offer, the rating prompt.
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 
 #include <algorithm>
 #include <string>

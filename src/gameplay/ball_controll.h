@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/tween/tween.h"
-#include "gameplay/singleton.h"
+#include "common/singleton.h"
 
 namespace engine {
 class SceneObject;

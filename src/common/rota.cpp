@@ -1,5 +1,5 @@
 // The spinner.
-#include "ball/rota.h"
+#include "common/rota.h"
 
 #include "engine/core/scene_object.h"
 

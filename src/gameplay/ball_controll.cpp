@@ -1,5 +1,5 @@
 // The ball's hops: rise and descent timed against the song, the landing test, pickups, fall and finish.
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "engine/tween/tween_api.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/track_look.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 #include "sdk/api/interstitial_ad_control.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Parsing beat maps without regard to the device's number format.
-#include "gameplay/beat_map.h"
+#include "data/beat_map.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The results panel: fills it, books the run into the player record, counts the score up, awards stars.
-#include "ingame_ui/end_game_manager.h"
+#include "gameplay/end_game_manager.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "engine/render/animator.h"
 #include "engine/ui/text.h"
 #include "gameplay/game_manager.h"
-#include "ingame_ui/game_ui.h"
+#include "gameplay/game_ui.h"
 
 namespace {
 

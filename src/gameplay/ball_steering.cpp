@@ -1,7 +1,7 @@
 // The ball's sideways steering: relative to where the finger went down, smoothed, kept within bounds.
 #include <algorithm>
 
-#include "ball/ball_controll.h"
+#include "gameplay/ball_controll.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
