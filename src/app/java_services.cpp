@@ -1,6 +1,8 @@
 // Starts our Java side for a desktop or headless run and shows its ads in the window.
 #include "app/java_services.h"
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -103,10 +105,27 @@ struct JavaServices::Impl {
     std::string class_path;
     std::string fallback;
     JavaChoice choice = JavaChoice::Auto;
+#if TUMBLEROO_HAS_JNI
+    std::string version;
+    // The bridge prepare() made, until install() makes it the run's (on the main thread: bridge is read there).
+    std::unique_ptr<engine::JniJavaBridge> made;
+    std::string prepare_failure;
+    // Last: it is joined first when this goes (the preparing thread uses everything above).
+    std::future<bool> prepared;
+#endif
 
     // Opens our classes in the started VM, configures the library for this run and installs its bridge;
     // the reason in `why` when the VM is not there or does not answer.
-    bool connect(std::string* why);
+    bool connect(std::string* why) {
+        if (!prepare(why)) return false;
+        install();
+        return true;
+    }
+    // connect's part that needs nothing of the game's frames: run on a thread of its own beside the
+    // splash, it waits for the VM, opens our classes, configures the library and makes ready the first
+    // calls, so that the frame that joins the VM only hands the bridge over.
+    bool prepare(std::string* why);
+    void install();
     // The bridge is there: ads show in `world`'s cards and the library keeps time with the frames.
     void show_ads();
     // The hook's part before the VM is up; true once the library is connected.
@@ -127,7 +146,7 @@ struct JavaServices::Impl {
 };
 
 #if TUMBLEROO_HAS_JNI
-bool JavaServices::Impl::connect(std::string* why) {
+bool JavaServices::Impl::prepare(std::string* why) {
     const engine::SimulatedServicesConfig& b = behaviour;
     const engine::DesktopJava* java = engine::start_desktop_java(class_path, b.package_name, why);
     if (!java) {
@@ -135,8 +154,15 @@ bool JavaServices::Impl::connect(std::string* why) {
         return false;
     }
     try {
-        bridge = std::make_unique<engine::JniJavaBridge>(java->vm, java->activity);
-        engine::JniJavaBridge& jni = *bridge;
+        made = std::make_unique<engine::JniJavaBridge>(java->vm, java->activity);
+        engine::JniJavaBridge& jni = *made;
+        // The proxy classes of the listeners the splash hands over first, and of the ad display, are made
+        // meanwhile on another thread (joined before this returns, even when the rest throws).
+        std::future<void> proxies = std::async(std::launch::async, [&jni] {
+            for (const std::string& name : {SDK::Android::Utils::SDKListenerClassName(), SDK::Android::Utils::AdsListenerClassName(),
+                                            SDK::Android::Utils::RewardedListenerClassName(), std::string(k_display_interface)})
+                jni.prepare_proxy(name);
+        });
         ads = jni.find_class(SDK::Android::Utils::AdsClassName());
         rewarded = jni.find_class(SDK::Android::Utils::RewardedActivityClassName());
         library_thread = jni.find_class(k_library_thread);
@@ -149,28 +175,36 @@ bool JavaServices::Impl::connect(std::string* why) {
         engine::JavaValue more_apps;
         if (b.more_apps) more_apps = b.more_apps->empty() ? engine::default_more_apps(engine::assets_root()) : *b.more_apps;
         jni.call_static(ads, "configureTexts", {more_apps, b.rating_text});
-        jni.call_static(jni.find_class(b.plugin_class), "configure", {b.schedule_file.string()});
+        const engine::JavaClass plugin = jni.find_class(b.plugin_class);
+        jni.call_static(plugin, "configure", {b.schedule_file.string()});
+        jni.call_static(plugin, "prepare");
         frame_started = jni.bind_static(library_thread, "frameStarted");
         if (instant) settle = jni.bind_static(library_thread, "settle");
+        proxies.get();
     } catch (const engine::JavaError& e) {
-        bridge.reset();
+        made.reset();
         *why = std::string("our services library does not answer (") + e.what() + ")";
         return false;
     }
+    version = java->version;
+    return true;
+}
+
+void JavaServices::Impl::install() {
+    bridge = std::move(made);
     previous = &engine::java_bridge();
     engine::set_java_bridge(bridge.get());
-    engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", java->version, class_path));
-    return true;
+    engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", version, class_path));
 }
 
 bool JavaServices::Impl::connected_at_frame_start() {
     if (!connecting) return bridge != nullptr;
     ++frames;
-    if (instant ? frames < 2 : !engine::desktop_java_settled()) return false;
+    if (instant ? frames < 2 : prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     connecting = false;
-    std::string why;
-    const bool ok = connect(&why);
-    if (!ok) fall_back(why, fallback.c_str(), choice);
+    const bool ok = prepared.get();
+    if (ok) install();
+    if (!ok) fall_back(prepare_failure, fallback.c_str(), choice);
     if (ok && world) show_ads();
     // The splash's start of the services, handed over meanwhile, runs now on whichever bridge is installed.
     engine::release_java_bridge();
@@ -207,6 +241,8 @@ std::unique_ptr<JavaServices> JavaServices::start(const AppOptions& options, [[m
         !engine::desktop_java_settled()) {
         engine::start_desktop_java_in_background(impl->class_path, impl->behaviour.package_name);
         impl->connecting = true;
+        Impl* preparing = impl.get();
+        preparing->prepared = std::async(std::launch::async, [preparing] { return preparing->prepare(&preparing->prepare_failure); });
         engine::hold_java_bridge();
         return std::unique_ptr<JavaServices>(new JavaServices(std::move(impl)));
     }
@@ -238,7 +274,10 @@ JavaServices::~JavaServices() {
     ConstantSdk::reset();
 #if TUMBLEROO_HAS_JNI
     // Work still waiting for the library goes with it.
-    if (m_impl->connecting) engine::drop_java_bridge_work();
+    if (m_impl->connecting) {
+        if (m_impl->prepared.valid()) m_impl->prepared.wait();
+        engine::drop_java_bridge_work();
+    }
     engine::JniJavaBridge* jni = m_impl->bridge.get();
     try {
         // The library must not ask a display that is going for more cards, nor wait for its frames.

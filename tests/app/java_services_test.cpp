@@ -121,6 +121,22 @@ TEST(JavaServicesTest, AnInterstitialOfTheJavaLibraryShowsAsACardAndReportsItsDi
     }
 }
 
+TEST(JavaServicesTest, ADefaultStartGoneBeforeItJoinsTheVmLeavesTheBridgeAsItWas) {
+    // The VM starts and the library is made ready on threads of their own while the first frame goes on;
+    // services that go meanwhile wait for them and put nothing of theirs in place.
+    engine::HeadlessBackend hb;
+    AppOptions options = options_with(JavaChoice::Auto);
+    GameApp app(options);
+    engine::JavaBridge* before = &engine::java_bridge();
+    {
+        auto java = JavaServices::start(options, app, "the logging-only clients", true);
+        ASSERT_NE(java, nullptr);
+        java->show_ads_in(hb.world());
+        hb.step();
+    }
+    EXPECT_EQ(&engine::java_bridge(), before);
+}
+
 TEST(JavaServicesTest, AHeadlessRunOnTheJavaLibraryIsTheRunOnTheSimulatedOne) {
     // The same seed through the splash, the notifications and a whole song: the summary and the week of
     // notifications the plugin wrote must not depend on which library answered.

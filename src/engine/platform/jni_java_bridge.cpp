@@ -216,7 +216,7 @@ struct JniState {
               to_string = nullptr, boolean_of = nullptr, integer_of = nullptr, long_of = nullptr, float_of = nullptr,
               double_of = nullptr, boolean_value = nullptr, int_value_of_integer = nullptr, long_value = nullptr,
               float_value = nullptr, double_value = nullptr, short_value = nullptr, byte_value = nullptr,
-              char_value = nullptr, proxy_create = nullptr, proxy_handle_of = nullptr;
+              char_value = nullptr, proxy_create = nullptr, proxy_prepare = nullptr, proxy_handle_of = nullptr;
 
     void release_object(std::uint64_t id) {
         jobject ref = nullptr;
@@ -728,6 +728,7 @@ void load_core(JNIEnv* env, JniState& s, jobject activity) {
     s.proxy_create = method_id(env, s.c_proxy, "create",
                                "(Ljava/lang/String;JLjava/lang/ClassLoader;)Ljava/lang/Object;", true);
     s.proxy_handle_of = method_id(env, s.c_proxy, "handleOf", "(Ljava/lang/Object;)J", true);
+    s.proxy_prepare = method_id(env, s.c_proxy, "prepare", "(Ljava/lang/String;Ljava/lang/ClassLoader;)V", true);
     JNINativeMethod natives[] = {
         {const_cast<char*>("invoke"), const_cast<char*>("(JLjava/lang/String;[Ljava/lang/Object;)Ljava/lang/Object;"),
          reinterpret_cast<void*>(&native_invoke)},
@@ -798,6 +799,15 @@ JavaClass JniJavaBridge::find_class(std::string_view name) {
     s.classes.emplace(id, static_cast<jclass>(env->NewGlobalRef(local)));
     s.class_ids.emplace(std::string(name), id);
     return JavaClass{id, std::string(name)};
+}
+
+void JniJavaBridge::prepare_proxy(std::string_view interface_name) {
+    JniState& s = *m_state;
+    JNIEnv* env = attach(s.vm);
+    LocalFrame frame(env, 8);
+    jstring name = new_string(env, interface_name);
+    env->CallStaticVoidMethod(s.c_proxy, s.proxy_prepare, name, s.loader);
+    if (auto thrown = take_exception(env, s)) log::warning(fmt::format("Java: no proxy of {} made ahead: {}", interface_name, *thrown));
 }
 
 JavaValue JniJavaBridge::call_static(const JavaClass& cls, std::string_view method, std::vector<JavaValue> args) {

@@ -67,6 +67,10 @@ public:
     // Throws JavaError when the class has no such public static method (or several).
     StaticCall bind_static(const JavaClass& cls, std::string_view method);
 
+    // Makes Java's proxy class of the interface ahead of the first JavaProxy of it that crosses (the slow part
+    // of that crossing); a warning line when the interface cannot be loaded.
+    void prepare_proxy(std::string_view interface_name);
+
     // Global references held for JavaObject handles, the activity included (tests).
     std::size_t object_references() const;
     JavaVM* vm() const;

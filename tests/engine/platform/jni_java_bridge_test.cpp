@@ -207,6 +207,30 @@ TEST_F(JniBridgeTest, ProxiesAnswerSynchronouslyOnTheCallingJavaThread) {
     EXPECT_EQ(answerer->calls, 3);
 }
 
+TEST_F(JniBridgeTest, ProxyClassesMadeAheadOnAnotherThreadServeTheProxiesThatCrossLater) {
+    std::vector<std::string> warnings;
+    std::mutex mutex;
+    int id = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (level == engine::LogLevel::Warning) warnings.push_back(line);
+    });
+    std::thread ahead([&] {
+        bridge->prepare_proxy(k_callback);
+        bridge->prepare_proxy("com.tumbleroo.bridgetest.NoSuchInterface");
+    });
+    ahead.join();
+    engine::log::unsubscribe(id);
+    // An interface that is not there costs a warning, not the bridge.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("no proxy of com.tumbleroo.bridgetest.NoSuchInterface made ahead"), std::string::npos)
+        << warnings[0];
+
+    auto answerer = std::make_shared<Answerer>();
+    EXPECT_EQ(call_text("callListener", {answerer, "a"}), "got a");
+    EXPECT_EQ(call_text("callFromThread", {answerer, "b"}), "got b@probe-thread");
+    EXPECT_EQ(answerer->calls, 2);
+}
+
 TEST_F(JniBridgeTest, AHandlerOnAJavaThreadMayCallTheBridgeAgain) {
     // The handler answers with what a call back into Java gave it, as an owner reading a value would.
     class Asker final : public engine::JavaProxy {

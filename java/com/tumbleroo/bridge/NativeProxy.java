@@ -23,8 +23,15 @@ public final class NativeProxy implements InvocationHandler {
         Class<?> type = Class.forName(interfaceName, true, loader);
         NativeProxy handler = new NativeProxy(handle, interfaceName);
         Object proxy = Proxy.newProxyInstance(loader, new Class<?>[] {type}, handler);
-        CLEANER.register(proxy, () -> release(handle));
+        CLEANER.register(proxy, new Release(handle));
         return proxy;
+    }
+
+    // Makes the proxy class of `interfaceName` before the first create() of it, which would spend most of
+    // its time generating that class (the VM keeps it per loader).
+    public static void prepare(String interfaceName, ClassLoader loader) throws ClassNotFoundException {
+        Class<?> type = Class.forName(interfaceName, true, loader);
+        Proxy.newProxyInstance(loader, new Class<?>[] {type}, new NativeProxy(0, interfaceName));
     }
 
     // The handle of a Java object made by create(), or 0 for any other object.
@@ -62,6 +69,20 @@ public final class NativeProxy implements InvocationHandler {
         if (type == byte.class) return n.byteValue();
         if (type == char.class) return (char) n.intValue();
         return result;
+    }
+
+    // Lets go of a handle once its proxy is gone (a plain class: see LibraryThread).
+    private static final class Release implements Runnable {
+        private final long handle;
+
+        Release(long handle) {
+            this.handle = handle;
+        }
+
+        @Override
+        public void run() {
+            release(handle);
+        }
     }
 
     private static native Object invoke(long handle, String method, Object[] args);

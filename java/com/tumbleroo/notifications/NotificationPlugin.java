@@ -14,6 +14,7 @@ import java.nio.file.StandardCopyOption;
 import java.time.LocalDateTime;
 import java.time.format.DateTimeFormatter;
 import java.util.ArrayList;
+import java.util.Iterator;
 import java.util.List;
 
 public final class NotificationPlugin {
@@ -46,6 +47,15 @@ public final class NotificationPlugin {
         }
     }
 
+    // Loads what the first plan needs, before the host's first notification: the zone rules of the due
+    // times and the file system's classes (their first use costs the host's thread about 20 ms). Plans
+    // nothing and writes nothing.
+    public static void prepare() {
+        LocalDateTime.now().format(DUE);
+        String file = scheduleFile;
+        if (!file.isEmpty()) Files.exists(Paths.get(file).toAbsolutePath());
+    }
+
     public static void start(Context context, int id, String title, String text, int one, int delaySeconds,
                              String callBack) {
         Journal.add(NAME, "start", context, id, title, text, one, delaySeconds, callBack);
@@ -65,7 +75,9 @@ public final class NotificationPlugin {
     public static void CancelScheduledNotification(HostActivity activity, int id) {
         Journal.add(NAME, "CancelScheduledNotification", activity, id);
         synchronized (schedule) {
-            schedule.removeIf(p -> p.id == id);
+            for (Iterator<Planned> it = schedule.iterator(); it.hasNext();) {
+                if (it.next().id == id) it.remove();
+            }
             write();
         }
     }

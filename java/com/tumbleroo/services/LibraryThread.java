@@ -4,14 +4,20 @@ package com.tumbleroo.services;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.ThreadFactory;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 
 public final class LibraryThread {
-    private static final ScheduledThreadPoolExecutor EXECUTOR = new ScheduledThreadPoolExecutor(1, task -> {
-        Thread thread = new Thread(task, "services-library");
-        thread.setDaemon(true);  // never keeps the process alive
-        return thread;
+    // Plain classes, not lambdas: the VM's first lambda costs the game's first service call tens of
+    // milliseconds of bootstrapping.
+    private static final ScheduledThreadPoolExecutor EXECUTOR = new ScheduledThreadPoolExecutor(1, new ThreadFactory() {
+        @Override
+        public Thread newThread(Runnable task) {
+            Thread thread = new Thread(task, "services-library");
+            thread.setDaemon(true);  // never keeps the process alive
+            return thread;
+        }
     });
 
     // Answers that must wait for the host's next frame (start-up reports: the game subscribes only after
@@ -34,7 +40,12 @@ public final class LibraryThread {
             return;
         }
         synchronized (nextFrame) {
-            nextFrame.add(() -> post(millis, task));
+            nextFrame.add(new Runnable() {
+                @Override
+                public void run() {
+                    post(millis, task);
+                }
+            });
         }
     }
 
@@ -59,13 +70,16 @@ public final class LibraryThread {
     // into Java) is printed and the thread goes on with the next task.
     public static void post(long millis, Runnable task) {
         pending.incrementAndGet();
-        EXECUTOR.schedule(() -> {
-            try {
-                task.run();
-            } catch (Throwable t) {
-                System.err.println("services-library: callback failed: " + t);
-            } finally {
-                pending.decrementAndGet();
+        EXECUTOR.schedule(new Runnable() {
+            @Override
+            public void run() {
+                try {
+                    task.run();
+                } catch (Throwable t) {
+                    System.err.println("services-library: callback failed: " + t);
+                } finally {
+                    pending.decrementAndGet();
+                }
             }
         }, Math.max(0, millis), TimeUnit.MILLISECONDS);
     }
@@ -76,10 +90,13 @@ public final class LibraryThread {
         synchronized (done) {
             boolean[] ran = {false};
             // Not counted as pending: settle() waits for the library's own work only.
-            EXECUTOR.execute(() -> {
-                synchronized (done) {
-                    ran[0] = true;
-                    done.notifyAll();
+            EXECUTOR.execute(new Runnable() {
+                @Override
+                public void run() {
+                    synchronized (done) {
+                        ran[0] = true;
+                        done.notifyAll();
+                    }
                 }
             });
             while (!ran[0]) done.wait();

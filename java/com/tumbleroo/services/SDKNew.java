@@ -53,9 +53,12 @@ public final class SDKNew {
     // outcome only then. Once started, the library loads its exit ad.
     private static void finish(SDKListener listener) {
         if (!answers) return;
-        LibraryThread.postAfterFrame(initMillis, () -> {
-            if (listener != null) listener.onFinish(1, "ready");
-            Ads.loadExitAd();
+        LibraryThread.postAfterFrame(initMillis, new Runnable() {
+            @Override
+            public void run() {
+                if (listener != null) listener.onFinish(1, "ready");
+                Ads.loadExitAd();
+            }
         });
     }
 }

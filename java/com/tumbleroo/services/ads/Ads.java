@@ -46,8 +46,11 @@ public final class Ads {
     // The host's display closed the ad of `placement`.
     public static void onAdClosed(String placement) {
         AdsListener l = listener;
-        LibraryThread.post(0, () -> {
-            if (l != null) l.onDismissed(placement);
+        LibraryThread.post(0, new Runnable() {
+            @Override
+            public void run() {
+                if (l != null) l.onDismissed(placement);
+            }
         });
     }
 
@@ -136,9 +139,12 @@ public final class Ads {
     // The library loads its exit ad by itself once started, and again when asked.
     public static void loadExitAd() {
         if (!adsEnabled) return;
-        LibraryThread.post(loadMillis, () -> {
-            synchronized (loaded) {
-                loaded.add(EXIT_AD);
+        LibraryThread.post(loadMillis, new Runnable() {
+            @Override
+            public void run() {
+                synchronized (loaded) {
+                    loaded.add(EXIT_AD);
+                }
             }
         });
     }
@@ -197,16 +203,19 @@ public final class Ads {
         AdsListener l = listener;
         boolean enabled = adsEnabled;
         if (!answersLoads) return;
-        LibraryThread.post(loadMillis, () -> {
-            if (!enabled) {
-                if (l != null) l.onError(placement, "No fill: ads are off");
-                return;
+        LibraryThread.post(loadMillis, new Runnable() {
+            @Override
+            public void run() {
+                if (!enabled) {
+                    if (l != null) l.onError(placement, "No fill: ads are off");
+                    return;
+                }
+                synchronized (loaded) {
+                    loaded.add(placement);
+                }
+                if (l != null) l.onLoaded(placement);
+                if (showWhenLoaded) show(placement);
             }
-            synchronized (loaded) {
-                loaded.add(placement);
-            }
-            if (l != null) l.onLoaded(placement);
-            if (showWhenLoaded) show(placement);
         });
     }
 

@@ -42,12 +42,15 @@ public final class RewardedActivity {
     // The host's display closed the video: watched to the end, or closed before.
     public static void onVideoClosed(boolean finished) {
         RewardedListener l = listener;
-        LibraryThread.post(0, () -> {
-            if (l == null) return;
-            if (finished) {
-                l.onRewarded();
-            } else {
-                l.onVideoCloseWithOutRewarded();
+        LibraryThread.post(0, new Runnable() {
+            @Override
+            public void run() {
+                if (l == null) return;
+                if (finished) {
+                    l.onRewarded();
+                } else {
+                    l.onVideoCloseWithOutRewarded();
+                }
             }
         });
     }
@@ -60,14 +63,17 @@ public final class RewardedActivity {
     private static void load(boolean showWhenLoaded) {
         RewardedListener l = listener;
         boolean enabled = Ads.adsEnabled();
-        LibraryThread.post(Ads.loadMillis(), () -> {
-            if (!enabled) {
-                if (l != null) l.onRewardedVideoAdFailedToLoad("No fill: ads are off");
-                return;
+        LibraryThread.post(Ads.loadMillis(), new Runnable() {
+            @Override
+            public void run() {
+                if (!enabled) {
+                    if (l != null) l.onRewardedVideoAdFailedToLoad("No fill: ads are off");
+                    return;
+                }
+                loaded = true;
+                if (l != null) l.onRewardedVideoAdLoaded();
+                if (showWhenLoaded) show();
             }
-            loaded = true;
-            if (l != null) l.onRewardedVideoAdLoaded();
-            if (showWhenLoaded) show();
         });
     }
 
