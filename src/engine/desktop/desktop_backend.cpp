@@ -225,7 +225,6 @@ bool DesktopBackend::open(const DesktopConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    set_window_icon(m_window, config.icon_file);
     m_gl = SDL_GL_CreateContext(m_window);
     if (!m_gl) {
         log::error(std::string("Desktop: no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -500,7 +499,11 @@ void DesktopBackend::present() {
     const double swap_start = steady_seconds();
     if (m_window && m_renderer) {
         SDL_GL_SwapWindow(m_window);
-        if (m_first_frame_seconds < 0.0) m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
+        if (m_first_frame_seconds < 0.0) {
+            m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
+            // Decoding the icon's picture would hold up the first frame; the window manager shows it a moment later.
+            set_window_icon(m_window, m_config.icon_file);
+        }
     }
     const double returned = steady_seconds();
     const double presented = m_window && m_renderer ? m_presentation.presented(swap_start, returned) : returned;

@@ -194,7 +194,6 @@ struct Renderer::Impl {
     gl::Program lit, textured, particle, ui;
     gl::MeshLibrary meshes;
     gl::TextCache texts;
-    bool have_fonts = false;
     // Texts fitted to their boxes: the key first asked for, and the one drawn instead.
     std::map<gl::TextKey, gl::TextKey> fitted;
     const gl::Texture* fit_text(const Text& text, gl::TextKey key, glm::vec2 box_pixels);
@@ -289,7 +288,7 @@ bool Renderer::create(std::string* error, int samples) {
         return false;
     }
     r.meshes.create();
-    r.have_fonts = r.texts.open();
+    r.texts.open();
     const std::uint8_t white_pixel[4] = {255, 255, 255, 255};
     r.white.upload(1, 1, white_pixel, false);
     constexpr int k_glow = 64;
@@ -622,7 +621,7 @@ void Renderer::Impl::draw_world_sprites() {
 }
 
 void Renderer::Impl::draw_labels() {
-    if (labels.empty() || !have_fonts) return;
+    if (labels.empty() || !texts.available()) return;
     textured.use();
     textured.set("u_texture", 0);
     textured.set("u_uv_rect", glm::vec4(0.0f, 1.0f, 1.0f, 0.0f));
@@ -897,7 +896,7 @@ void Renderer::Impl::draw_ui(World& world) {
             }
         }
 
-        if (const Text* text = item.text; text && have_fonts) {
+        if (const Text* text = item.text; text && texts.available()) {
             ui.set("u_fill_method", 0);
             ui.set("u_shine", glm::vec2(0.0f));
             ui.set("u_gradient", 0.0f);

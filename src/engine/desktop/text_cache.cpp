@@ -53,6 +53,7 @@ std::string find_font(const char* pattern, const std::array<const char*, N>& fal
 TextCache::TextCache() = default;
 
 TextCache::~TextCache() {
+    settle();
     m_entries.clear();
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
@@ -60,23 +61,51 @@ TextCache::~TextCache() {
 }
 
 bool TextCache::open() {
-    if (!m_ttf_ready) {
+    if (m_search.valid() || m_ttf_ready) return true;
+    // Nothing else touches SDL_ttf until settle() has taken the result.
+    m_search = std::async(std::launch::async, [] {
+        FontSearch found;
         if (TTF_Init() != 0) {
-            log::error(std::string("Text: SDL_ttf did not start: ") + TTF_GetError());
-            return false;
+            found.ttf_error = TTF_GetError();
+            return found;
         }
-        m_ttf_ready = true;
-    }
-    m_regular_path = find_font(k_regular_pattern, k_regular_fonts);
-    m_bold_path = find_font(k_bold_pattern, k_bold_fonts);
-    if (m_regular_path.empty() && m_bold_path.empty()) {
-        log::error("Text: no font found (fontconfig matches none; install fonts-dejavu-core); texts are not drawn");
-        return false;
-    }
-    if (m_regular_path.empty()) m_regular_path = m_bold_path;
-    if (m_bold_path.empty()) m_bold_path = m_regular_path;
-    if (TTF_Font* probe = font(100, false)) m_line_ratio = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
+        found.ttf_ready = true;
+        found.regular_path = find_font(k_regular_pattern, k_regular_fonts);
+        found.bold_path = find_font(k_bold_pattern, k_bold_fonts);
+        if (found.regular_path.empty()) found.regular_path = found.bold_path;
+        if (found.bold_path.empty()) found.bold_path = found.regular_path;
+        if (!found.regular_path.empty()) {
+            found.probe = TTF_OpenFont(found.regular_path.c_str(), 100);
+            if (!found.probe) found.ttf_error = TTF_GetError();
+        }
+        return found;
+    });
     return true;
+}
+
+void TextCache::settle() {
+    if (!m_search.valid()) return;
+    FontSearch found = m_search.get();
+    if (!found.ttf_ready) {
+        log::error("Text: SDL_ttf did not start: " + found.ttf_error);
+        return;
+    }
+    m_ttf_ready = true;
+    if (found.regular_path.empty()) {
+        log::error("Text: no font found (fontconfig matches none; install fonts-dejavu-core); texts are not drawn");
+        return;
+    }
+    m_regular_path = found.regular_path;
+    m_bold_path = found.bold_path;
+    m_fonts_found = true;
+    m_fonts.emplace(std::make_pair(100, false), found.probe);
+    if (found.probe) m_line_ratio = static_cast<float>(TTF_FontHeight(found.probe)) / 100.0f;
+    else log::error("Text: cannot open " + m_regular_path + ": " + found.ttf_error);
+}
+
+bool TextCache::available() {
+    settle();
+    return m_fonts_found;
 }
 
 TTF_Font* TextCache::font(int pixel_size, bool bold) {
@@ -91,6 +120,7 @@ TTF_Font* TextCache::font(int pixel_size, bool bold) {
 }
 
 const Texture* TextCache::get(const TextKey& key) {
+    settle();
     if (key.text.empty() || key.pixel_size <= 0 || !m_ttf_ready) return nullptr;
     if (const Texture* cached = find(key)) return cached;
     TTF_Font* f = font(key.pixel_size, key.bold);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,13 +38,19 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Opens the fonts; false (with one log line) when neither font file can be read: texts are then skipped.
+    // Starts opening the fonts. Finding them (fontconfig's first match reads its cache of every font on the
+    // system) goes on beside the caller's work and is waited for by the first text that needs them.
     bool open();
+    // Whether texts can be drawn: false (with one log line) when neither font file can be read.
+    bool available();
     // The texture for this text, made on first use; nullptr for an empty text or without fonts. Valid until
     // the next end_frame().
     const Texture* get(const TextKey& key);
     // Line height in pixels of a font opened at `pixel_size`, over pixel_size (about 1.16 for DejaVu).
-    float line_ratio() const { return m_line_ratio; }
+    float line_ratio() {
+        settle();
+        return m_line_ratio;
+    }
     // Forgets textures unused for a while, so a counting score does not pile up textures.
     void end_frame();
     std::size_t size() const { return m_entries.size(); }
@@ -53,6 +60,15 @@ private:
         Texture texture;
         std::uint64_t last_used = 0;
     };
+    // What the search beside the caller found.
+    struct FontSearch {
+        bool ttf_ready = false;
+        std::string ttf_error;
+        std::string regular_path, bold_path;
+        TTF_Font* probe = nullptr;  // the regular font at 100 pixels, which gives the line ratio
+    };
+    // Takes over the search's result once it is done (waiting for it if need be); nothing once taken.
+    void settle();
     TTF_Font* font(int pixel_size, bool bold);
     // The cached texture of `key` (marked used this frame), or null.
     const Texture* find(const TextKey& key);
@@ -66,6 +82,8 @@ private:
     std::uint64_t m_frame = 0;
     float m_line_ratio = 1.164f;
     bool m_ttf_ready = false;
+    bool m_fonts_found = false;
+    std::future<FontSearch> m_search;
 };
 
 }  // namespace engine::gl

@@ -15,6 +15,10 @@ bool TextCache::open() {
     return true;
 }
 
+bool TextCache::available() { return m_ttf_ready; }
+
+void TextCache::settle() {}
+
 const Texture* TextCache::get(const TextKey& key) {
     if (key.text.empty() || key.pixel_size <= 0 || !m_ttf_ready) return nullptr;
     if (const Texture* cached = find(key)) return cached;
