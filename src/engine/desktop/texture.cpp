@@ -19,9 +19,10 @@ std::vector<std::uint8_t> half_size(int width, int height, const std::uint8_t* r
         for (int x = 0; x < w; ++x) {
             const std::size_t left = static_cast<std::size_t>(2 * x) * 4;
             const std::size_t right = left + static_cast<std::size_t>(step_x) * 4;
-            for (std::size_t c = 0; c < 4; ++c)
-                out[static_cast<std::size_t>(x) * 4 + c] =
-                    static_cast<std::uint8_t>((top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
+            for (std::size_t c = 0; c < 4; ++c) {
+                const int sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
         }
     }
     return half;
