@@ -72,6 +72,8 @@ ROWS = [
      lambda v: v <= 50, 1),
     ("exec to first frame on screen, window (binary, min of 3)", "@process", "first_frame_window_ms", "ms",
      "<= 250", lambda v: v <= 250, 1),
+    ("exec to first frame, window: the summary's first_frame_ms apart from the outside figure", "@process",
+     "first_frame_window_disagreement_ms", "ms", "<= 20", lambda v: v <= 20, 1),
     ("window fps, 540 × 960 (a synthetic scene, offscreen)", "desktop_render",
      "BM_DesktopPlayFrame/min_time:3.000/real_time:fps", "fps", ">= 100", lambda v: v >= 100, 1),
     ("window fps, 540 × 960 (the game scene)", "desktop_window", "fps_540x960", "fps", ">= 50", lambda v: v >= 50, 1),
@@ -217,6 +219,27 @@ def first_frame_window(build, binary):
     return best
 
 
+def first_frame_window_disagreement(build, binary):
+    """How far the summary's first_frame_ms lies from the outside wrapper's first swap, in one window run that the
+    autoplayer ends at its first frame (a screenshot at song time 0)."""
+    wrapper = os.path.join(build, "bench", "first_swap.so")
+    xvfb = shutil.which("xvfb-run")
+    if not os.path.exists(wrapper) or not xvfb:
+        return None
+    with tempfile.TemporaryDirectory(prefix="tumbleroo-bench-") as data:
+        swap, summary = os.path.join(data, "swap.txt"), os.path.join(data, "summary.json")
+        command = ["env", f"LD_PRELOAD={wrapper}", f"TUMBLEROO_FIRST_SWAP_FILE={swap}", binary, "--autoplay",
+                   "--screenshot", os.path.join(data, "shot.png"), "--at", "0", "--summary", summary,
+                   "--data-dir", os.path.join(data, "record")]
+        subprocess.run([xvfb, "-a", "-s", "-screen 0 1280x1024x24"] + command, capture_output=True, timeout=120)
+        try:
+            outside = float(open(swap).read().split()[1])
+            own = json.load(open(summary))["first_frame_ms"]
+        except (OSError, IndexError, ValueError, KeyError, TypeError, json.JSONDecodeError):
+            return None
+    return abs(own - outside) if own is not None else None
+
+
 def process_figures(build):
     """Figures of the game's own binary as a user starts it (headless, song 0, the default services library)."""
     binary = os.path.join(build, "src", "tumbleroo")
@@ -238,6 +261,9 @@ def process_figures(build):
     window = first_frame_window(build, binary)
     if window is not None:
         figures["first_frame_window_ms"] = window
+    disagreement = first_frame_window_disagreement(build, binary)
+    if disagreement is not None:
+        figures["first_frame_window_disagreement_ms"] = disagreement
     return figures
 
 

@@ -23,7 +23,6 @@
 #include "app/touch_sink.h"
 #include "engine/audio/audio_player.h"
 #include "engine/io/log.h"
-#include "engine/platform/process_stats.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/random.h"
 #include "engine/simulated/services_host.h"
@@ -147,7 +146,8 @@ std::optional<int> run_window(const AppOptions& options) {
     };
     bool first_frame = true;
     while (desk.frame()) {
-        if (player && std::exchange(first_frame, false)) player->set_first_frame_ms(engine::ms_since_process_start());
+        // When the window showed it, not when the frame's work after the swap was done.
+        if (player && std::exchange(first_frame, false)) player->set_first_frame_ms(desk.first_swap_ms_since_start());
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {

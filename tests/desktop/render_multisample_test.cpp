@@ -61,14 +61,17 @@ TEST_P(RenderEdges, SlantedEdgesBlendIntoTheBackdropWhereSamplesAreHad) {
     const engine::Picture p = backend->read_canvas();
     const std::uint8_t* corner = &p.rgba[0];
     EXPECT_NEAR(corner[2], 102, 2) << "the backdrop fills the canvas";
-    const auto said = std::count_if(log.lines.begin(), log.lines.end(),
-                                    [](const std::string& l) { return l.find("no multisampling") != std::string::npos; });
     // The box's outline is some 900 pixels long at this distance; smoothed, most of its pixels mix the two
     // colours. Hard, only the rim's sky light tints a few (about 100 here).
+    // The first picture is drawn straight into the window whatever the samples (the window shows sooner).
+    EXPECT_LT(blended_pixels(), 200) << "the first picture's outline is hard";
+    backend->frame();
+    const auto said = std::count_if(log.lines.begin(), log.lines.end(),
+                                    [](const std::string& l) { return l.find("no multisampling") != std::string::npos; });
     if (GetParam() >= 2) {
         EXPECT_GE(backend->samples(), 2);
         EXPECT_EQ(said, 0);
-        EXPECT_GT(blended_pixels(), 450) << "the outline is smoothed";
+        EXPECT_GT(blended_pixels(), 450) << "from the second picture on the outline is smoothed";
     } else {
         EXPECT_EQ(backend->samples(), 0);
         EXPECT_EQ(said, 1) << "one line says why edges are hard";

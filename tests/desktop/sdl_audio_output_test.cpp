@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/desktop/audio/alsa_probe.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// SDL's ALSA driver is tried only where its device opens (its own failing try waits about 100 ms).
+TEST(SdlAudioOutput, AnAlsaDeviceThatDoesNotOpenIsRefusedByName) {
+    const ScopedEnv device("AUDIODEV", "tumbleroo_no_such_device");
+    const std::string refusal = engine::alsa_playback_refusal();
+    EXPECT_NE(refusal.find("cannot open \"tumbleroo_no_such_device\""), std::string::npos) << refusal;
+}
 
 TEST(SdlAudioOutput, TheDiskDriverWritesTheWholeToneOnceWhileThePositionFollowsIt) {
     const auto file = std::filesystem::temp_directory_path() /

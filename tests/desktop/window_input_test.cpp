@@ -171,6 +171,8 @@ TEST_F(WindowInput, ClosingTheWindowQuitsOnceAndStopsTheFrames) {
 TEST_F(WindowInput, TerminationSignalsQuitThroughTheFrameLoop) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
+        // The fixture's services hold the world of the backend they were made with, which goes here.
+        simulated.reset();
         backend = std::make_unique<engine::DesktopBackend>();
         ASSERT_TRUE(backend->open(desktop_test::test_config()));
         world().create_scene("test");

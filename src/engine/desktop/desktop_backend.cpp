@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "engine/io/picture.h"
 #include "engine/core/log.h"
 #include "engine/platform/device.h"
+#include "engine/platform/process_stats.h"
 
 namespace engine {
 namespace {
@@ -35,18 +37,10 @@ bool env_set(const char* name) {
 }
 
 // The window manager shows this picture for the window (task bar, switcher); without it, a generic one.
-void set_window_icon(SDL_Window* window, const std::string& file) {
-    if (file.empty()) return;
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Picture picture;
-    std::string error;
-    if (!decode_picture(bytes, picture, &error)) {
-        log::warning("Desktop: no window icon: " + file + ": " + error);
-        return;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height, 32,
-                                                              picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+void set_window_icon(SDL_Window* window, const Picture& picture) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.rgba.data()),
+                                                              picture.width, picture.height, 32, picture.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
     SDL_FreeSurface(surface);
@@ -175,6 +169,15 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     m_world.screen.width = config.screen_width;
     m_world.screen.height = config.screen_height;
 
+    // Decoding the icon needs no window: it is done while SDL and the GL driver start, and set after the first swap.
+    if (!config.icon_file.empty())
+        m_icon = std::async(std::launch::async, [file = config.icon_file] {
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            Icon icon;
+            if (!decode_picture(bytes, icon.picture, &icon.error)) icon.error = file + ": " + icon.error;
+            return icon;
+        });
     if (config.install_asset_loader) set_asset_loader(&loader());
     m_hook = m_world.add_frame_start_hook([this] {
         if (m_loader && m_config.install_asset_loader) m_loader->poll();
@@ -501,8 +504,13 @@ void DesktopBackend::present() {
         SDL_GL_SwapWindow(m_window);
         if (m_first_frame_seconds < 0.0) {
             m_first_frame_seconds = seconds_between(m_open_counter, SDL_GetPerformanceCounter());
-            // Decoding the icon's picture would hold up the first frame; the window manager shows it a moment later.
-            set_window_icon(m_window, m_config.icon_file);
+            m_first_swap_ms = ms_since_process_start();
+            // The window manager shows the icon a moment after the first frame, which does not wait for it.
+            if (m_icon.valid()) {
+                const Icon icon = m_icon.get();
+                if (icon.error.empty()) set_window_icon(m_window, icon.picture);
+                else log::warning("Desktop: no window icon: " + icon.error);
+            }
         }
     }
     const double returned = steady_seconds();

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,9 @@ public:
 
     // Seconds from the start of open() to the end of the first frame's swap; negative before it.
     double first_frame_seconds() const { return m_first_frame_seconds; }
+    // Milliseconds from the kernel's start of the process (see process_stats.h) to the return of the first
+    // frame's swap: when the window first showed the game. nullopt before it, or where there is no /proc.
+    std::optional<double> first_swap_ms_since_start() const { return m_first_swap_ms; }
     // The canvas inside the window, in drawable pixels.
     PixelRect viewport() const { return m_viewport; }
     // Draw calls, meshes, texts, particles and UI quads of the last picture drawn.
@@ -178,7 +183,14 @@ private:
     double m_resume_deadline = 0.0;
     FrameTiming m_timing;
     double m_first_frame_seconds = -1.0;
+    std::optional<double> m_first_swap_ms;
     int m_hook = 0;
+    // The window's icon, decoded while the window opens and set after the first swap; or why there is none.
+    struct Icon {
+        Picture picture;
+        std::string error;
+    };
+    std::future<Icon> m_icon;
 };
 
 }  // namespace engine

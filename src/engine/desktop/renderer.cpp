@@ -397,9 +397,11 @@ void Renderer::draw(World& world, const PixelRect& viewport, int drawable_width,
     // buffer take one clear; the canvas's colour is cleared only when no opaque background covers it.
     const bool bars = viewport.x > 0 || viewport.y > 0 || viewport.width < drawable_width ||
                       viewport.height < drawable_height;
-    const bool multisampled = r.samples >= 2 && viewport.width > 0 && viewport.height > 0 &&
-                              r.multisample.prepare(r.samples, viewport.width, viewport.height);
-    if (r.samples >= 2 && viewport.width > 0 && viewport.height > 0 && !multisampled) {
+    // The first picture goes straight into the window: the resolve's first use makes software GL (llvmpipe)
+    // compile for some 50 ms, which the window's first frame would wait for. The pictures after it are smoothed.
+    const bool smoothed = r.samples >= 2 && viewport.width > 0 && viewport.height > 0 && r.frame > 0;
+    const bool multisampled = smoothed && r.multisample.prepare(r.samples, viewport.width, viewport.height);
+    if (smoothed && !multisampled) {
         log::info("Renderer: no multisampled canvas of " + std::to_string(viewport.width) + " x " +
                   std::to_string(viewport.height) + " with " + std::to_string(r.samples) +
                   " samples: edges are drawn unsmoothed");

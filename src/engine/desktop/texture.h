@@ -4,12 +4,17 @@
 #include "engine/desktop/gl_api.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 struct Picture;
 }
 
 namespace engine::gl {
+
+// The next smaller mipmap level of `width` x `height` RGBA pixels: each pixel the mean of the 2 x 2 (at a side of
+// one pixel, 2 x 1) it covers, rounded; max(1, side / 2) on each side.
+std::vector<std::uint8_t> half_size(int width, int height, const std::uint8_t* rgba);
 
 class Texture {
 public:

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/desktop/audio/alsa_probe.h"
 #include "engine/desktop/audio/output_latency.h"
 
 namespace engine {
@@ -60,7 +61,14 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(const SdlAudioOptions& opti
     for (const char* forced : drivers) {
         if (forced != nullptr && std::string_view(forced) == "dummy" && !failures.empty())
             log::warning("audio: no sound device answers (" + failures + "): playing silently");
-        const QuietStderr quiet(forced != nullptr && std::string_view(forced) == "alsa");
+        const bool alsa = forced != nullptr && std::string_view(forced) == "alsa";
+        const QuietStderr quiet(alsa);
+        if (alsa) {
+            if (std::string refusal = alsa_playback_refusal(); !refusal.empty()) {
+                failures += fmt::format("{}alsa: {}", failures.empty() ? "" : "; ", refusal);
+                continue;
+            }
+        }
         if (forced != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
         const int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
         if (forced != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
