@@ -33,22 +33,10 @@ public:
     // The one T: found among the shown objects of the loaded scenes, or made on a new object named
     // "<T> (Singleton)" that survives scene loads. Null, with a warning, once the app is shutting down.
     static T* Instance() {
+        // Asked many times a frame: the found one is answered without the search's code around it.
         State& s = state();
-        if (s.m_ShuttingDown) {
-            engine::log::warning("[Singleton] Instance '" + detail::type_name<T>() +
-                                 "' already destroyed. Returning null.");
-            return nullptr;
-        }
-        if (!s.m_Instance) {
-            engine::World& world = engine::World::current();
-            s.m_Instance = engine::Handle<T>(world.template find_active_component<T>());
-            if (!s.m_Instance) {
-                engine::SceneObject* holder = world.create_object(detail::type_name<T>() + " (Singleton)");
-                s.m_Instance = engine::Handle<T>(holder->add_component<T>());
-                world.keep_across_loads(holder);
-            }
-        }
-        return s.m_Instance.get();
+        if (T* found = s.m_Instance.get(); found && !s.m_ShuttingDown) return found;
+        return find_or_make(s);
     }
 
     // The one T if it exists (cached, or found among the shown objects of the loaded scenes); never makes one.
@@ -71,6 +59,25 @@ private:
         engine::Handle<T> m_Instance;
         unsigned long long m_world = 0;
     };
+
+    [[gnu::noinline]] static T* find_or_make(State& s) {
+        if (s.m_ShuttingDown) {
+            engine::log::warning("[Singleton] Instance '" + detail::type_name<T>() +
+                                 "' already destroyed. Returning null.");
+            return nullptr;
+        }
+        if (!s.m_Instance) {
+            engine::World& world = engine::World::current();
+            s.m_Instance = engine::Handle<T>(world.template find_active_component<T>());
+            if (!s.m_Instance) {
+                engine::SceneObject* holder = world.create_object(detail::type_name<T>() + " (Singleton)");
+                s.m_Instance = engine::Handle<T>(holder->add_component<T>());
+                world.keep_across_loads(holder);
+            }
+        }
+        return s.m_Instance.get();
+    }
+
     static State& state() {
         static State s;
         const engine::World* world = engine::World::find_current();

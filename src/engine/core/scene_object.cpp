@@ -24,8 +24,6 @@ SceneObject::~SceneObject() {
     m_components.clear();
 }
 
-World* SceneObject::world() const { return m_scene ? &m_scene->world() : World::find_current(); }
-
 void SceneObject::refresh_in_hierarchy() {
     const bool now = m_active_self && (!m_parent || m_parent->m_active_in_hierarchy);
     if (now == m_active_in_hierarchy) return;
@@ -158,17 +156,18 @@ void SceneObject::mark_transform_dirty(Stale stale) {
     for (auto& c : m_children) c->mark_transform_dirty(stale);
 }
 
-void SceneObject::refresh_transform() const {
+void SceneObject::make_transform() const {
     TransformCache& t = m_transform;
-    if (t.stale == Stale::None) return;
     if (t.stale == Stale::Translation) {
         // Moved, here or above: the 3 x 3 part and the world rotation and scale still hold.
         if (m_parent) {
             m_parent->refresh_transform();
             const glm::mat4& p = m_parent->m_transform.world;
             t.world[3] = glm::vec4(glm::mat3(p) * m_local_position + glm::vec3(p[3]), 1.0f);
+            t.world_position = glm::vec3(p * glm::vec4(m_local_position, 1.0f));
         } else {
             t.world[3] = glm::vec4(m_local_position, 1.0f);
+            t.world_position = m_local_position;
         }
         t.version = ++g_transform_version;
         t.stale = Stale::None;
@@ -188,23 +187,16 @@ void SceneObject::refresh_transform() const {
                             glm::vec4(pr * m_local_position + glm::vec3(p.world[3]), 1.0f));
         t.world_rotation = p.world_rotation * m_local_rotation;
         t.world_scale = p.world_scale * m_local_scale;
+        t.world_position = glm::vec3(p.world * glm::vec4(m_local_position, 1.0f));
     } else {
         t.world = local;
         t.world_rotation = m_local_rotation;
         t.world_scale = m_local_scale;
+        t.world_position = m_local_position;
     }
+    t.inverse_linear_valid = false;
     t.version = ++g_transform_version;
     t.stale = Stale::None;
-}
-
-const glm::mat4& SceneObject::world_matrix() const {
-    refresh_transform();
-    return m_transform.world;
-}
-
-glm::vec3 SceneObject::world_position() const {
-    if (!m_parent) return m_local_position;
-    return glm::vec3(m_parent->world_matrix() * glm::vec4(m_local_position, 1.0f));
 }
 
 void SceneObject::set_world_position(const glm::vec3& position) {
@@ -214,23 +206,16 @@ void SceneObject::set_world_position(const glm::vec3& position) {
     }
     // The parent's world is affine: its inverse is the inverse of the 3 x 3 part after the translation.
     const glm::mat4& parent = m_parent->world_matrix();
-    set_local_position(glm::inverse(glm::mat3(parent)) * (position - glm::vec3(parent[3])));
-}
-
-glm::quat SceneObject::world_rotation() const {
-    if (!m_parent) return m_local_rotation;
-    refresh_transform();
-    return m_transform.world_rotation;
+    TransformCache& p = m_parent->m_transform;
+    if (!p.inverse_linear_valid) {
+        p.inverse_linear = glm::inverse(glm::mat3(parent));
+        p.inverse_linear_valid = true;
+    }
+    set_local_position(p.inverse_linear * (position - glm::vec3(parent[3])));
 }
 
 void SceneObject::set_world_rotation(const glm::quat& rotation) {
     set_local_rotation(m_parent ? glm::inverse(m_parent->world_rotation()) * rotation : rotation);
-}
-
-glm::vec3 SceneObject::world_scale() const {
-    if (!m_parent) return m_local_scale;
-    refresh_transform();
-    return m_transform.world_scale;
 }
 
 void SceneObject::rotate_local(const glm::vec3& axis, float degrees) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -57,15 +59,30 @@ public:
 
     // World values are cached and made again only after a change of a local value, of the parent or of any
     // parent's local value, so reading them is cheap every frame.
-    const glm::mat4& world_matrix() const;
+    const glm::mat4& world_matrix() const {
+        refresh_transform();
+        return m_transform.world;
+    }
     // A number that changes with every new world matrix of this object, read with it (after world_matrix()):
     // a value made from the world transform can be kept until it changes.
     unsigned long long transform_version() const { return m_transform.version; }
-    glm::vec3 world_position() const;
+    glm::vec3 world_position() const {
+        if (!m_parent) return m_local_position;
+        refresh_transform();
+        return m_transform.world_position;
+    }
     void set_world_position(const glm::vec3& position);
-    glm::quat world_rotation() const;
+    glm::quat world_rotation() const {
+        if (!m_parent) return m_local_rotation;
+        refresh_transform();
+        return m_transform.world_rotation;
+    }
     void set_world_rotation(const glm::quat& rotation);
-    glm::vec3 world_scale() const;
+    glm::vec3 world_scale() const {
+        if (!m_parent) return m_local_scale;
+        refresh_transform();
+        return m_transform.world_scale;
+    }
     // Rotates about the object's own axis by degrees.
     void rotate_local(const glm::vec3& axis, float degrees);
 
@@ -92,7 +109,7 @@ public:
     bool survives_scene_load() const { return m_survives; }
 
     Scene* scene() const { return m_scene; }
-    World* world() const;
+    World* world() const;  // below: asked many times a frame
     bool is_destroy_pending() const { return m_destroy_pending; }
 
 private:
@@ -115,12 +132,22 @@ private:
     // are all at least as stale, so the walk stops at one that already is.
     void mark_transform_dirty(Stale stale = Stale::All);
     // Brings the cached world transform up to date with the local values and the parent chain.
-    void refresh_transform() const;
+    void refresh_transform() const {
+        if (m_transform.stale != Stale::None) make_transform();
+    }
+    void make_transform() const;
 
     struct TransformCache {
         glm::mat4 world{1.0f};
         glm::quat world_rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 world_scale{1.0f};
+        // The parent's world matrix applied to the local position as a 4 x 4 product, which rounds a little
+        // differently from the matrix's own translation: what world_position() has always answered.
+        glm::vec3 world_position{0.0f};
+        // The inverse of the 3 x 3 part, for setting a child's world position; made on first use after a
+        // rotation or scale changed (a move leaves it as it was).
+        glm::mat3 inverse_linear{1.0f};
+        bool inverse_linear_valid = false;
         unsigned long long version = 0;  // 0: never computed
         Stale stale = Stale::All;
     };
@@ -140,6 +167,8 @@ private:
     glm::vec3 m_local_scale{1.0f};
     mutable TransformCache m_transform;
 };
+
+inline World* SceneObject::world() const { return m_scene ? &m_scene->world() : World::find_current(); }
 
 template <class T>
 T* SceneObject::get_component_in_children(bool include_hidden) const {

@@ -14,22 +14,26 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
-
 // No exception of the game's escapes a frame handler; it becomes one log line.
 using detail::guarded;
 
 }  // namespace
 
 namespace detail {
-double current_game_time() { return g_current ? g_current->time.time : 0.0; }
-long long current_frame() { return g_current ? g_current->time.frame_count : 0; }
+double current_game_time() {
+    const World* w = World::find_current();
+    return w ? w->time.time : 0.0;
+}
+long long current_frame() {
+    const World* w = World::find_current();
+    return w ? w->time.frame_count : 0;
+}
 }  // namespace detail
 
 World::World() : m_scheduler(time) {
     static unsigned long long next_serial = 1;
     m_serial = next_serial++;
-    if (!g_current) g_current = this;
+    if (!s_current) s_current = this;
     m_scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1));
     m_updating.reserve(256);
     m_late_updating.reserve(64);
@@ -48,15 +52,14 @@ World::~World() {
     m_updating.clear();
     m_late_updating.clear();
     m_scenes.clear();
-    if (g_current == this) g_current = nullptr;
+    if (s_current == this) s_current = nullptr;
 }
 
 World& World::current() {
-    assert(g_current && "no current world: create a World (or a backend) first");
-    return *g_current;
+    assert(s_current && "no current world: create a World (or a backend) first");
+    return *s_current;
 }
-World* World::find_current() { return g_current; }
-void World::make_current() { g_current = this; }
+void World::make_current() { s_current = this; }
 
 AudioOutput& World::audio() const {
     assert(m_audio && "no audio output: the backend sets one (World::set_audio_output)");
@@ -489,22 +492,27 @@ void World::run_starts() {
 }
 
 // Index loops up to the length at the start: components listed during the walk wait for the next frame, and
-// ones that leave leave a hole, never a shifted list.
-void World::run_updates() {
-    const std::size_t count = m_updating.size();
+// ones that leave leave a hole, never a shifted list. One guard holds the whole walk, not one each call: a call
+// that throws gives its log line and the walk goes on with the next component.
+template <class Call>
+void World::walk_listed(const std::vector<Component*>& listed, const char* what, Call call) {
+    const std::size_t count = listed.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_updating[i];
-        if (c && c->m_started && !c->m_object->is_destroy_pending()) guarded("on_update", [&] { c->on_update(); });
+        guarded(what, [&] {
+            for (; i < count; ++i) {
+                Component* c = listed[i];
+                if (c && c->m_started && !c->m_object->is_destroy_pending()) call(*c);
+            }
+        });
     }
 }
 
+void World::run_updates() {
+    walk_listed(m_updating, "on_update", [](Component& c) { c.on_update(); });
+}
+
 void World::run_late_updates() {
-    const std::size_t count = m_late_updating.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_late_updating[i];
-        if (c && c->m_started && !c->m_object->is_destroy_pending())
-            guarded("on_late_update", [&] { c->on_late_update(); });
-    }
+    walk_listed(m_late_updating, "on_late_update", [](Component& c) { c.on_late_update(); });
 }
 
 void World::app_paused(bool paused) {

@@ -51,7 +51,7 @@ public:
 
     // The world game code runs in; set by the backend (or a test) for the world's lifetime.
     static World& current();
-    static World* find_current();
+    static World* find_current() { return s_current; }
     void make_current();
 
     Time time;
@@ -169,6 +169,8 @@ private:
     void run_starts();
     void run_updates();
     void run_late_updates();
+    template <class Call>
+    void walk_listed(const std::vector<Component*>& listed, const char* what, Call call);
     void queue_start(Component& component) { m_pending_start.emplace_back(&component); }
     // The frame's lists of shown components that update; holes left by components that went are closed between
     // frames, so nothing moves while a list is walked.
@@ -204,6 +206,7 @@ private:
     bool m_list_holes = false;
     std::deque<std::vector<Handle<Component>>> m_scratch;  // kept for their capacity; a deque never moves them
     std::size_t m_scratch_depth = 0;
+    static inline World* s_current = nullptr;  // asked many times a frame (every singleton lookup)
     std::vector<Handle<SceneObject>> m_destroy_queue;
     std::array<std::unique_ptr<FrameSystem>, static_cast<std::size_t>(SystemPhase::Count)> m_systems;
     AudioOutput* m_audio = nullptr;

@@ -38,13 +38,14 @@ private:
     Listing m_listed;
 };
 
-class BoxCollider : public ComponentOf<BoxCollider, Collider> {
+class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
 public:
     glm::vec3 size{1.0f};  // local size, scaled by the object's world scale
     // Kept until the object's world transform, the centre or the size changes (most boxes never move).
     Bounds world_bounds() const override;
 
 private:
+    void make_bounds() const;
     struct Cached {
         unsigned long long version = 0;
         glm::vec3 center{0.0f}, size{0.0f};
@@ -53,7 +54,7 @@ private:
     mutable Cached m_cached;
 };
 
-class SphereCollider : public ComponentOf<SphereCollider, Collider> {
+class SphereCollider final : public ComponentOf<SphereCollider, Collider> {
 public:
     float radius = 0.5f;  // scaled by the largest component of the world scale
     Bounds world_bounds() const override;

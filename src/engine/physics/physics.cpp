@@ -30,14 +30,18 @@ Collider::~Collider() {
 
 Bounds BoxCollider::world_bounds() const {
     const SceneObject* o = object();
-    const glm::mat4& world = o->world_matrix();
-    if (m_cached.version == o->transform_version() && m_cached.center == center && m_cached.size == size)
-        return m_cached.bounds;
+    o->world_matrix();  // brings the transform's version up to date
+    if (m_cached.version != o->transform_version() || m_cached.center != center || m_cached.size != size)
+        make_bounds();
+    return m_cached.bounds;
+}
+
+void BoxCollider::make_bounds() const {
+    const SceneObject* o = object();
     glm::vec3 scale = glm::abs(o->world_scale());
-    glm::vec3 c = glm::vec3(world * glm::vec4(center, 1.0f));
+    glm::vec3 c = glm::vec3(o->world_matrix() * glm::vec4(center, 1.0f));
     glm::vec3 half = size * scale * 0.5f;
     m_cached = {o->transform_version(), center, size, {c - half, c + half}};
-    return m_cached.bounds;
 }
 
 glm::vec3 SphereCollider::world_center() const {
@@ -144,8 +148,10 @@ void Physics::check_triggers() {
     m_entries.clear();
     bool any_trigger = false;
     for (Collider* c : m_colliders) {
-        if (!c->is_active_and_enabled()) continue;
-        Entry e;
+        // is_active_and_enabled(), read here without a call for every collider of every frame.
+        const SceneObject* o = c->object();
+        if (!c->enabled() || !o || !o->active_in_hierarchy() || o->is_destroy_pending()) continue;
+        Entry& e = m_entries.emplace_back();
         e.collider = c;
         e.trigger = c->is_trigger;
         e.sphere = c->is_sphere();
@@ -155,14 +161,14 @@ void Physics::check_triggers() {
             e.radius = s->world_radius();
             e.bounds = {e.center - glm::vec3(e.radius), e.center + glm::vec3(e.radius)};
         } else {
-            e.bounds = c->world_bounds();
+            e.bounds = static_cast<BoxCollider*>(c)->world_bounds();  // final: the cached bounds, inline
         }
         any_trigger = any_trigger || e.trigger;
-        m_entries.push_back(e);
     }
     if (!any_trigger) m_entries.clear();
-    // Insertion sort: the colliders come in the same order every frame and move little.
+    // Insertion sort: the colliders come in the same order every frame and move little, so most are in place.
     for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        if (m_entries[i - 1].bounds.min.z <= m_entries[i].bounds.min.z) continue;
         Entry e = m_entries[i];
         std::size_t j = i;
         for (; j > 0 && m_entries[j - 1].bounds.min.z > e.bounds.min.z; --j) m_entries[j] = m_entries[j - 1];

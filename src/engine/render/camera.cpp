@@ -48,13 +48,22 @@ glm::vec3 Camera::forward() const {
                     : glm::vec3(0.0f, 0.0f, 1.0f);
 }
 
+float Camera::half_height_at_depth_1() const {
+    if (m_tan_fov_for != fov_y_degrees) {
+        m_tan_half_fov = std::tan(glm::radians(fov_y_degrees) * 0.5f);
+        m_tan_fov_for = fov_y_degrees;
+    }
+    return m_tan_half_fov;
+}
+
 glm::vec3 Camera::screen_to_world_point(const glm::vec3& screen) const {
     const glm::vec2 size = screen_size();
-    const float half_h = std::tan(glm::radians(fov_y_degrees) * 0.5f);
+    const float half_h = half_height_at_depth_1();
     const float ndc_x = screen.x / size.x * 2.0f - 1.0f;
     const float ndc_y = screen.y / size.y * 2.0f - 1.0f;
     // Camera space: +x right, +y up, +z along the view axis; `screen.z` is the depth along that axis.
-    const glm::vec3 local{ndc_x * half_h * aspect() * screen.z, ndc_y * half_h * screen.z, screen.z};
+    const float aspect = size.x / size.y;
+    const glm::vec3 local{ndc_x * half_h * aspect * screen.z, ndc_y * half_h * screen.z, screen.z};
     if (!object()) return local;
     return object()->world_position() + object()->world_rotation() * local;
 }
@@ -63,7 +72,7 @@ glm::vec3 Camera::world_to_screen_point(const glm::vec3& world) const {
     const glm::vec2 size = screen_size();
     glm::vec3 local = world;
     if (object()) local = glm::inverse(object()->world_rotation()) * (world - object()->world_position());
-    const float half_h = std::tan(glm::radians(fov_y_degrees) * 0.5f);
+    const float half_h = half_height_at_depth_1();
     // A point in the camera's plane has no screen position; keep the division finite.
     const float depth = std::abs(local.z) < 1e-6f ? (local.z < 0.0f ? -1e-6f : 1e-6f) : local.z;
     const float ndc_x = local.x / (depth * half_h * aspect());

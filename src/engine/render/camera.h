@@ -3,6 +3,8 @@
 
 #include <glm/glm.hpp>
 
+#include <limits>
+
 #include "engine/core/component.h"
 #include "engine/render/color.h"
 
@@ -50,6 +52,11 @@ public:
 
 private:
     glm::vec2 screen_size() const;
+    // tan(fov / 2): the half height of the view at depth 1, made again only when the field of view changes
+    // (asked a few times a frame to turn the finger into a world position).
+    float half_height_at_depth_1() const;
+    mutable float m_tan_fov_for = std::numeric_limits<float>::quiet_NaN();  // none made yet
+    mutable float m_tan_half_fov = 0.0f;
 };
 
 }  // namespace engine

@@ -84,10 +84,11 @@ TweenRef TweenSystem::jump_to(SceneObject& target, const glm::vec3& to, float he
 
 void TweenSystem::apply(Tween& t, SceneObject& obj, float progress) {
     float e = apply_ease(t.ease, progress);
-    glm::vec3 p = obj.world_position();
+    glm::vec3 p;
     switch (t.kind) {
         case TweenKind::MoveAxis:
             // One axis only, so a rise and a forward move can run on the same object at once.
+            p = obj.world_position();
             p[t.axis] = t.from[t.axis] + (t.to[t.axis] - t.from[t.axis]) * e;
             break;
         case TweenKind::Move: p = t.from + (t.to - t.from) * e; break;

@@ -2,6 +2,7 @@
 // frame's lists (updating components, cameras, triggers) as objects move, hide, come back from a pool and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -196,6 +197,46 @@ TEST(Lifecycle, AThrowingHandlerAtAnyStepNeitherEscapesNorChangesTheOrder) {
         EXPECT_NE(errors.front().find(std::string("broken ") + step), std::string::npos) << errors.front();
         EXPECT_NE(errors.front().find(std::string("on_") + step), std::string::npos) << errors.front();
     }
+}
+
+class LateCounter : public engine::ComponentOf<LateCounter> {
+public:
+    int late_updates = 0;
+    bool throws = false;
+    void on_late_update() override {
+        ++late_updates;
+        if (throws) throw std::runtime_error("broken late update");
+    }
+};
+
+// A throwing every-frame call costs only itself: the components after it in the same walk still hear this
+// frame, each walk gives one log line per throw, and the next frame goes on the same way.
+TEST(Lifecycle, AThrowingEveryFrameCallLeavesTheOthersOfTheFrameToRun) {
+    engine::HeadlessBackend hb;
+    std::vector<std::string> errors;
+    const int subscription = engine::log::subscribe([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    auto& scene = hb.world().create_scene("S");
+    std::vector<Thrower*> updaters;
+    std::vector<LateCounter*> late;
+    g_calls.clear();
+    for (int i = 0; i < 5; ++i) {
+        g_throw_in = (i == 1 || i == 3) ? "update" : "";
+        auto* o = scene.create_object("o" + std::to_string(i));
+        updaters.push_back(o->add_component<Thrower>());
+        late.push_back(o->add_component<LateCounter>());
+        late.back()->throws = i == 0 || i == 4;
+    }
+    g_throw_in = "";
+    ASSERT_NO_THROW({
+        hb.step();
+        hb.step();
+    });
+    engine::log::unsubscribe(subscription);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), std::string("update")), 10);
+    for (auto* l : late) EXPECT_EQ(l->late_updates, 2);
+    EXPECT_EQ(errors.size(), 8u);
 }
 
 class Counter : public engine::ComponentOf<Counter> {

@@ -88,7 +88,48 @@ TEST(Transform, EveryChangeAboveTheLeafIsSeenInItsWorldTransform) {
         c.change(f);
         expect_near(f.leaf->world_position(), c.leaf_at);
         expect_near(f.leaf_from_its_matrix(), c.leaf_at);
+        // Kept with the transform, the world position still rounds as the parent's 4 x 4 product does.
+        EXPECT_EQ(f.leaf->world_position(),
+                  glm::vec3(f.leaf->parent()->world_matrix() * glm::vec4(f.leaf->local_position(), 1.0f)));
         EXPECT_NE(f.leaf->transform_version(), version) << "a value kept from the old transform must be made again";
+    }
+}
+
+// A world position is set through the inverse of the parent's rotation and scale, kept until they change: set
+// after each kind of change above it (the inverse already made once before), the leaf lands where it was asked.
+TEST(Transform, AWorldPositionSetAfterEveryChangeAboveLandsWhereItWasAsked) {
+    struct Case {
+        const char* name;
+        std::function<void(Chain&)> change;
+    } cases[] = {
+        {"nothing", [](Chain&) {}},
+        {"parent moved", [](Chain& f) { f.mid->set_local_position({2, 3, 0}); }},
+        {"parent rotated", [](Chain& f) { f.mid->set_local_rotation(k_quarter_about_y); }},
+        {"parent scaled", [](Chain& f) { f.mid->set_local_scale({2, 4, 0.5f}); }},
+        {"grandparent rotated", [](Chain& f) { f.root->set_local_rotation(k_quarter_about_y); }},
+        {"parent rotated, then moved", [](Chain& f) {
+             f.mid->set_local_rotation(k_quarter_about_y);
+             f.leaf->set_world_position({0, 0, 0});
+             f.mid->set_local_position({0, 1, 0});
+         }},
+        {"parent moved under another", [](Chain& f) {
+             f.other->set_local_scale(glm::vec3(3));
+             f.mid->set_parent(f.other, false);
+         }},
+    };
+    const glm::vec3 target{4, -2, 6};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chain f;
+        f.mid->set_local_rotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)));
+        f.leaf->set_world_position({1, 1, 1});  // the parent's inverse is made here
+        expect_near(f.leaf->world_position(), {1, 1, 1});
+        c.change(f);
+        f.leaf->set_world_position(target);
+        expect_near(f.leaf->world_position(), target);
+        expect_near(f.leaf_from_its_matrix(), target);
+        EXPECT_EQ(f.leaf->world_position(),
+                  glm::vec3(f.leaf->parent()->world_matrix() * glm::vec4(f.leaf->local_position(), 1.0f)));
     }
 }
 

@@ -1,6 +1,8 @@
 // The camera's screen <-> world conversion and the choice of the main camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene_object.h"
@@ -48,6 +50,19 @@ TEST_F(CameraConversion, ScreenCentreAtDistanceLiesThatFarAlongTheViewAxis) {
         for (glm::vec3 s : {glm::vec3(0, 0, 2), glm::vec3(540, 960, 25), glm::vec3(100, 700, 10)})
             expect_near(cam->world_to_screen_point(cam->screen_to_world_point(s)), s, 2e-2f);
         cam->object()->set_active(false);
+    }
+}
+
+// The view's half height at a depth is tan(fov / 2) times the depth, with the field of view of the moment: the
+// camera keeps the tangent between frames, and a new field of view (a zoom) is seen at once, both ways.
+TEST_F(CameraConversion, TheTopOfTheScreenFollowsEveryChangeOfTheFieldOfView) {
+    auto* cam = camera({0, 0, 0}, glm::quat(1, 0, 0, 0));
+    for (float fov : {60.0f, 90.0f, 30.0f, 60.0f}) {
+        SCOPED_TRACE(fov);
+        cam->fov_y_degrees = fov;
+        const float half_height = std::tan(glm::radians(fov) * 0.5f) * 10.0f;
+        EXPECT_NEAR(cam->screen_to_world_point({270.0f, 960.0f, 10.0f}).y, half_height, 1e-4f);
+        EXPECT_NEAR(cam->world_to_screen_point({0.0f, half_height, 10.0f}).y, 960.0f, 1e-2f);
     }
 }
 
