@@ -107,6 +107,7 @@ struct JavaServices::Impl {
     JavaChoice choice = JavaChoice::Auto;
 #if TUMBLEROO_HAS_JNI
     std::string version;
+    std::string archive_unused;  // why the VM runs without our class-data archive, for the log
     // The bridge prepare() made, until install() makes it the run's (on the main thread: bridge is read there).
     std::unique_ptr<engine::JniJavaBridge> made;
     std::string prepare_failure;
@@ -187,6 +188,7 @@ bool JavaServices::Impl::prepare(std::string* why) {
         return false;
     }
     version = java->version;
+    archive_unused = java->archive_unused;
     return true;
 }
 
@@ -195,6 +197,7 @@ void JavaServices::Impl::install() {
     previous = &engine::java_bridge();
     engine::set_java_bridge(bridge.get());
     engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", version, class_path));
+    if (!archive_unused.empty()) engine::log::info("Java: " + archive_unused + ": the VM started on its default class sharing");
 }
 
 bool JavaServices::Impl::connected_at_frame_start() {
