@@ -288,6 +288,9 @@ JavaServices::~JavaServices() {
             jni->call_static(m_impl->ads, "setDisplay", {nullptr});
             jni->call_static(m_impl->library_thread, "setFramed", {false});
         }
+        // What the library's thread still has to do (the notification schedule's last write) is done before
+        // the process may end: nothing of the VM is torn down at exit.
+        if (jni) jni->call_static(m_impl->library_thread, "drain");
     } catch (const engine::JavaError& e) {
         engine::log::warning(std::string("Java: ") + e.what());
     }

@@ -265,6 +265,27 @@ TEST(CommandLine, TheDefaultRunJoinsTheJavaVmAtItsSecondFrameAndPlaysTheSimulate
     for (auto* summary : {&on_java, &simulated}) summary->erase("frames"), summary->erase("sim_seconds");
     EXPECT_EQ(on_java, simulated);
 }
+
+// The process ends without tearing the Java VM down (the kernel frees it): what the run wrote on the Java side
+// and in the game is all there when it has ended, as with the simulated library.
+TEST(CommandLine, ARunOnTheJavaVmEndsWithItsRecordAndItsWholeNotificationScheduleWritten) {
+    auto play = [](const std::string& java) {
+        test_files::ScratchDir dir;
+        Ran r = run_game({"--headless", "--autoplay", "--java", java, "--data-dir", dir.path().string()}, dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        const nlohmann::json record = nlohmann::json::parse(test_files::read_file(dir.path() / "prefs.json"), nullptr, false);
+        nlohmann::json schedule = nlohmann::json::parse(test_files::read_file(dir.path() / "notifications.json"), nullptr, false);
+        EXPECT_TRUE(record.is_object()) << java;
+        EXPECT_TRUE(schedule.is_array()) << java;
+        for (auto& entry : schedule) entry.erase("due"), entry.erase("delay_seconds");
+        return std::pair{record, schedule};
+    };
+    auto [java_record, java_schedule] = play("jni");
+    auto [simulated_record, simulated_schedule] = play("simulated");
+    EXPECT_GE(java_schedule.size(), 7u);
+    EXPECT_EQ(java_schedule, simulated_schedule);
+    EXPECT_EQ(java_record.size(), simulated_record.size());
+}
 #endif
 
 TEST(CommandLine, AFailedFinalSaveExitsNonZeroAfterOneErrorLine) {

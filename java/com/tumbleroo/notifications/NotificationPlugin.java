@@ -5,6 +5,7 @@ package com.tumbleroo.notifications;
 import com.tumbleroo.host.Context;
 import com.tumbleroo.host.HostActivity;
 import com.tumbleroo.services.Journal;
+import com.tumbleroo.services.LibraryThread;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -35,10 +36,22 @@ public final class NotificationPlugin {
     private static volatile String scheduleFile = "";
     // The last write's failure, reported once however often the schedule changes (guarded by schedule).
     private static String lastFailure = "";
+    // A write of the schedule is posted and has not run yet (guarded by schedule).
+    private static boolean writePosted;
+    private static final Runnable WRITE = new Runnable() {
+        @Override
+        public void run() {
+            synchronized (schedule) {
+                writePosted = false;
+                write();
+            }
+        }
+    };
 
     private NotificationPlugin() {}
 
-    // Where the schedule is written after every change; "" for nowhere. Forgets the schedule kept so far.
+    // Where the schedule is written after every change (on the library's thread, once for the changes that
+    // come together: see changed()); "" for nowhere. Forgets the schedule kept so far.
     public static void configure(String file) {
         synchronized (schedule) {
             schedule.clear();
@@ -78,7 +91,7 @@ public final class NotificationPlugin {
             for (Iterator<Planned> it = schedule.iterator(); it.hasNext();) {
                 if (it.next().id == id) it.remove();
             }
-            write();
+            changed();
         }
     }
 
@@ -93,8 +106,17 @@ public final class NotificationPlugin {
         p.callBack = callBack == null ? "" : callBack;
         synchronized (schedule) {
             schedule.add(p);
-            write();
+            changed();
         }
+    }
+
+    // The schedule changed: it is written on the library's thread, once for every change made before that write
+    // runs. A launch plans its week in one go, and each write cost the caller a millisecond or two. The host
+    // waits for the library's thread (LibraryThread.drain) before the process ends. Holding schedule.
+    private static void changed() {
+        if (writePosted || scheduleFile.isEmpty()) return;
+        writePosted = true;
+        LibraryThread.post(0, WRITE);
     }
 
     // The same JSON the game's own tools read: an array of {id, due, delay_seconds, title, text, special,
