@@ -128,19 +128,19 @@ std::string identity_of(const std::filesystem::path& file) {
                        static_cast<long long>(status.st_mtime));
 }
 
-// Lean by measurement (headless song 0, 2026-12-26): the client compiler alone on one thread, small code
-// cache, thread stacks and heap limit, no performance-data file. G1 on one thread of each kind rather than the
-// serial collector: only G1 maps the class-data archive's heap objects, the module graph among them, which
-// spares the VM its module system's start (about 12 ms). The archive mapped where it was laid out, not
-// relocated: relocating touched and wrote every page of it at start (10 ms, 1 MB; the archive's addresses are
-// then fixed, not randomised per process). Class-data sharing stays on: without it start-up costs about 120 ms
-// more for 3 MB less. The first 16 MB of heap cost nothing until used (a 2 MB start changed no figure but
-// collected often).
+// Lean by measurement (headless song 0, whole process, 2026-12-26): the interpreter alone (our Java side runs
+// little; -Xint ended runs no later than the client compiler did and 2 MB smaller), small code cache, thread
+// stacks and heap limit, no performance-data file. G1 on one thread of each kind rather than the serial
+// collector: only G1 maps the class-data archive's heap objects, the module graph among them, which spares
+// the VM its module system's start (about 12 ms). The archive is mapped where it was laid out, not relocated:
+// relocating touched and wrote every page of it at start (10 ms, 1 MB; the archive's addresses are then the
+// same in every process). Class-data sharing stays on: without it start-up costs about 120 ms more for 3 MB
+// less. The first 16 MB of heap cost nothing until used (a 2 MB start changed no figure but collected often).
 constexpr const char* k_lean_options[] = {
-    "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1",          "-XX:ReservedCodeCacheSize=16m",
-    "-Xss512k",                "-Xms16m",                        "-Xmx64m",
-    "-XX:-UsePerfData",        "-XX:+UseG1GC",                   "-XX:ParallelGCThreads=1",
-    "-XX:ConcGCThreads=1",     "-XX:+UnlockDiagnosticVMOptions", "-XX:ArchiveRelocationMode=0",
+    "-Xint",           "-XX:ReservedCodeCacheSize=16m", "-Xss512k",
+    "-Xms16m",         "-Xmx64m",                       "-XX:-UsePerfData",
+    "-XX:+UseG1GC",    "-XX:ParallelGCThreads=1",       "-XX:ConcGCThreads=1",
+    "-XX:+UnlockDiagnosticVMOptions", "-XX:ArchiveRelocationMode=0",
 };
 
 std::mutex g_start_mutex;
