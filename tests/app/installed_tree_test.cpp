@@ -29,12 +29,17 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// Whether `cmake --install` of this build into `prefix` succeeded.
+bool install_into(const fs::path& prefix) {
+    const std::string install =
+        "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" + prefix.string() + "' > /dev/null";
+    return std::system(install.c_str()) == 0;
+}
+
 TEST(InstalledTree, PlaysASongFromAnotherFolderWithNoSourceTreeInSight) {
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-install-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
-                                (root / "prefix").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(install_into(root / "prefix"));
     const fs::path binary = root / "prefix" / "bin" / "tumbleroo";
     ASSERT_TRUE(fs::exists(binary));
     ASSERT_TRUE(fs::exists(root / "prefix" / "share" / "tumbleroo" / "assets" / "catalogue"));
@@ -67,9 +72,7 @@ std::string read(const fs::path& file) {
 TEST(InstalledTree, StartsTheJavaVmOnItsOwnClassDataArchiveAndPlaysOnWhenItIsStale) {
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-install-archive-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
-                                (root / "prefix").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(install_into(root / "prefix"));
     const fs::path share = root / "prefix" / "share" / "tumbleroo";
     ASSERT_TRUE(fs::exists(share / "tumbleroo-java.jsa"));
     const fs::path vm_log = root / "cds.log";
@@ -120,9 +123,7 @@ std::pair<int, int> png_size(const fs::path& file) {
 TEST(InstalledTree, HasItsDesktopEntryIconsMetainfoAndManPage) {
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-desktop-files-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
-                                root.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(install_into(root));
     const fs::path share = root / "share";
 
     const std::string entry = read(share / "applications" / "tumbleroo.desktop");
