@@ -36,6 +36,11 @@ public final class NativeProxy implements InvocationHandler {
             Proxy.newProxyInstance(loader, new Class<?>[] {type}, new NativeProxy(0, interfaceName));
     }
 
+    // Whether `object` was made by create(): a game-side object behind the interface it implements.
+    public static boolean isGameSide(Object object) {
+        return object instanceof Forwarder || (object != null && Proxy.isProxyClass(object.getClass()));
+    }
+
     // The handle of a Java object made by create(), or 0 for any other object.
     public static long handleOf(Object object) {
         if (object instanceof Forwarder) return ((Forwarder) object).handle;
