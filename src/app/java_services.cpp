@@ -349,3 +349,11 @@ void JavaServices::show_ads_in(engine::World& world) {
 }
 
 engine::AdCards* JavaServices::cards() { return m_impl->cards.get(); }
+
+bool JavaServices::fell_back() const {
+#if TUMBLEROO_HAS_JNI
+    return !m_impl->connecting && !m_impl->bridge;
+#else
+    return false;
+#endif
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/wait.h>
@@ -264,6 +265,35 @@ TEST(CommandLine, TheDefaultRunJoinsTheJavaVmAtItsSecondFrameAndPlaysTheSimulate
     EXPECT_EQ(on_java["frames"].get<int>(), simulated["frames"].get<int>() + 1);
     for (auto* summary : {&on_java, &simulated}) summary->erase("frames"), summary->erase("sim_seconds");
     EXPECT_EQ(on_java, simulated);
+}
+
+// A VM that is there but does not start (here: it turns an option down) leaves the default run on the simulated
+// library, which then answers all of it: its notifications, its ads, its record.
+TEST(CommandLine, ADefaultRunWhoseVmDoesNotStartPlaysOnTheSimulatedLibrary) {
+    auto play = [](const std::string& environment, const std::vector<std::string>& more) {
+        test_files::ScratchDir dir;
+        std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", dir.path().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        Ran r = run_game(args, dir.path(), environment);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
+        nlohmann::json schedule = nlohmann::json::parse(test_files::read_file(dir.path() / "notifications.json"), nullptr, false);
+        for (const char* machine : {"wall_ms", "first_frame_ms", "peak_rss_mb", "frames", "sim_seconds"}) summary.erase(machine);
+        for (auto& entry : schedule) entry.erase("due"), entry.erase("delay_seconds");
+        return std::tuple{summary, schedule, r.err_lines};
+    };
+    auto [failed, failed_schedule, lines] = play("TUMBLEROO_JAVA_OPTIONS=-XX:+NoSuchOption", {});
+    auto [simulated, simulated_schedule, simulated_lines] = play("", {"--java", "simulated"});
+    ASSERT_TRUE(failed.is_object()) << "no summary line";
+    bool said = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        said = said || line.find("the services run on the simulated library instead") != std::string::npos;
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(failed, simulated);
+    EXPECT_GE(failed_schedule.size(), 7u);
+    EXPECT_EQ(failed_schedule, simulated_schedule);
 }
 
 // The process ends without tearing the Java VM down (the kernel frees it): what the run wrote on the Java side
