@@ -76,6 +76,8 @@ public:
 
     // Call once per frame, after the frame has run: observes the game and queues the next frame's touches.
     void after_frame();
+    // The ad cards to close from now on (the services library that answers changed).
+    void watch_cards(engine::AdCards* cards) { m_cards = cards; }
     // Back in the menu after the results (or the song is locked, or the run cannot go on).
     bool finished() const { return m_phase == Phase::Done || m_phase == Phase::Locked || m_phase == Phase::Stuck; }
     bool reached_results() const { return m_reached_results; }

@@ -107,6 +107,7 @@ struct JavaServices::Impl {
     JavaChoice choice = JavaChoice::Auto;
 #if TUMBLEROO_HAS_JNI
     std::string version;
+    std::string archive_unused;  // why the VM runs without our class-data archive, for the log
     // The bridge prepare() made, until install() makes it the run's (on the main thread: bridge is read there).
     std::unique_ptr<engine::JniJavaBridge> made;
     std::string prepare_failure;
@@ -187,6 +188,7 @@ bool JavaServices::Impl::prepare(std::string* why) {
         return false;
     }
     version = java->version;
+    archive_unused = java->archive_unused;
     return true;
 }
 
@@ -195,6 +197,7 @@ void JavaServices::Impl::install() {
     previous = &engine::java_bridge();
     engine::set_java_bridge(bridge.get());
     engine::log::info(fmt::format("Java: the services run in the Java VM {} through JNI ({})", version, class_path));
+    if (!archive_unused.empty()) engine::log::info("Java: " + archive_unused + ": the VM started on its default class sharing");
 }
 
 bool JavaServices::Impl::connected_at_frame_start() {
@@ -285,6 +288,9 @@ JavaServices::~JavaServices() {
             jni->call_static(m_impl->ads, "setDisplay", {nullptr});
             jni->call_static(m_impl->library_thread, "setFramed", {false});
         }
+        // What the library's thread still has to do (the notification schedule's last write) is done before
+        // the process may end: nothing of the VM is torn down at exit.
+        if (jni) jni->call_static(m_impl->library_thread, "drain");
     } catch (const engine::JavaError& e) {
         engine::log::warning(std::string("Java: ") + e.what());
     }
@@ -343,3 +349,11 @@ void JavaServices::show_ads_in(engine::World& world) {
 }
 
 engine::AdCards* JavaServices::cards() { return m_impl->cards.get(); }
+
+bool JavaServices::fell_back() const {
+#if TUMBLEROO_HAS_JNI
+    return !m_impl->connecting && !m_impl->bridge;
+#else
+    return false;
+#endif
+}

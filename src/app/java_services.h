@@ -39,6 +39,9 @@ public:
     void show_ads_in(engine::World& world);
     // The cards (null before show_ads_in), for the walk past the splash and tests.
     engine::AdCards* cards();
+    // Whether the VM turned out not to start when this joined it (the default choice): the library that was
+    // there before answers instead, with its own cards.
+    bool fell_back() const;
 
     struct Impl;
 

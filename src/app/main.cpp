@@ -145,9 +145,15 @@ std::optional<int> run_window(const AppOptions& options) {
         std::fflush(stdout);
     };
     bool first_frame = true;
+    bool watching_java_cards = java != nullptr;
     while (desk.frame()) {
         // When the window showed it, not when the frame's work after the swap was done.
         if (player && std::exchange(first_frame, false)) player->set_first_frame_ms(desk.first_swap_ms_since_start());
+        // A VM that did not start leaves the simulated library answering, with its own cards.
+        if (player && watching_java_cards && java->fell_back()) {
+            player->watch_cards(&simulated.services().cards());
+            watching_java_cards = false;
+        }
         if (player) {
             player->after_frame();
             if (player->finished() && !summary_printed) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/wait.h>
@@ -264,6 +265,56 @@ TEST(CommandLine, TheDefaultRunJoinsTheJavaVmAtItsSecondFrameAndPlaysTheSimulate
     EXPECT_EQ(on_java["frames"].get<int>(), simulated["frames"].get<int>() + 1);
     for (auto* summary : {&on_java, &simulated}) summary->erase("frames"), summary->erase("sim_seconds");
     EXPECT_EQ(on_java, simulated);
+}
+
+// A VM that is there but does not start (here: it turns an option down) leaves the default run on the simulated
+// library, which then answers all of it: its notifications, its ads, its record.
+TEST(CommandLine, ADefaultRunWhoseVmDoesNotStartPlaysOnTheSimulatedLibrary) {
+    auto play = [](const std::string& environment, const std::vector<std::string>& more) {
+        test_files::ScratchDir dir;
+        std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", dir.path().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        Ran r = run_game(args, dir.path(), environment);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
+        nlohmann::json schedule = nlohmann::json::parse(test_files::read_file(dir.path() / "notifications.json"), nullptr, false);
+        for (const char* machine : {"wall_ms", "first_frame_ms", "peak_rss_mb", "frames", "sim_seconds"}) summary.erase(machine);
+        for (auto& entry : schedule) entry.erase("due"), entry.erase("delay_seconds");
+        return std::tuple{summary, schedule, r.err_lines};
+    };
+    auto [failed, failed_schedule, lines] = play("TUMBLEROO_JAVA_OPTIONS=-XX:+NoSuchOption", {});
+    auto [simulated, simulated_schedule, simulated_lines] = play("", {"--java", "simulated"});
+    ASSERT_TRUE(failed.is_object()) << "no summary line";
+    bool said = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        said = said || line.find("the services run on the simulated library instead") != std::string::npos;
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(failed, simulated);
+    EXPECT_GE(failed_schedule.size(), 7u);
+    EXPECT_EQ(failed_schedule, simulated_schedule);
+}
+
+// The process ends without tearing the Java VM down (the kernel frees it): what the run wrote on the Java side
+// and in the game is all there when it has ended, as with the simulated library.
+TEST(CommandLine, ARunOnTheJavaVmEndsWithItsRecordAndItsWholeNotificationScheduleWritten) {
+    auto play = [](const std::string& java) {
+        test_files::ScratchDir dir;
+        Ran r = run_game({"--headless", "--autoplay", "--java", java, "--data-dir", dir.path().string()}, dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        const nlohmann::json record = nlohmann::json::parse(test_files::read_file(dir.path() / "prefs.json"), nullptr, false);
+        nlohmann::json schedule = nlohmann::json::parse(test_files::read_file(dir.path() / "notifications.json"), nullptr, false);
+        EXPECT_TRUE(record.is_object()) << java;
+        EXPECT_TRUE(schedule.is_array()) << java;
+        for (auto& entry : schedule) entry.erase("due"), entry.erase("delay_seconds");
+        return std::pair{record, schedule};
+    };
+    auto [java_record, java_schedule] = play("jni");
+    auto [simulated_record, simulated_schedule] = play("simulated");
+    EXPECT_GE(java_schedule.size(), 7u);
+    EXPECT_EQ(java_schedule, simulated_schedule);
+    EXPECT_EQ(java_record.size(), simulated_record.size());
 }
 #endif
 

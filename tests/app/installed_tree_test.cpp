@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,12 +29,17 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// Whether `cmake --install` of this build into `prefix` succeeded.
+bool install_into(const fs::path& prefix) {
+    const std::string install =
+        "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" + prefix.string() + "' > /dev/null";
+    return std::system(install.c_str()) == 0;
+}
+
 TEST(InstalledTree, PlaysASongFromAnotherFolderWithNoSourceTreeInSight) {
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-install-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
-                                (root / "prefix").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(install_into(root / "prefix"));
     const fs::path binary = root / "prefix" / "bin" / "tumbleroo";
     ASSERT_TRUE(fs::exists(binary));
     ASSERT_TRUE(fs::exists(root / "prefix" / "share" / "tumbleroo" / "assets" / "catalogue"));
@@ -60,6 +66,46 @@ std::string read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if TUMBLEROO_HAS_JNI
+// The installed tree has the VM's class-data archive of its own jar, and the VM starts on it; once the jar is
+// not the one it was made for, the game says so in one line and plays on the VM's default sharing.
+TEST(InstalledTree, StartsTheJavaVmOnItsOwnClassDataArchiveAndPlaysOnWhenItIsStale) {
+    const fs::path root = fs::temp_directory_path() / ("tumbleroo-install-archive-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ASSERT_TRUE(install_into(root / "prefix"));
+    const fs::path share = root / "prefix" / "share" / "tumbleroo";
+    ASSERT_TRUE(fs::exists(share / "tumbleroo-java.jsa"));
+    const fs::path vm_log = root / "cds.log";
+    const fs::path errors = root / "errors.txt";
+    const std::string play = "TUMBLEROO_JAVA_OPTIONS='-Xlog:cds=info:file=" + vm_log.string() + "' '" +
+                             (root / "prefix" / "bin" / "tumbleroo").string() +
+                             "' --headless --autoplay --java jni --data-dir '" + (root / "data").string() + "' 2>'" +
+                             errors.string() + "'";
+
+    auto fresh = nlohmann::json::parse(run(play), nullptr, false);
+    ASSERT_FALSE(fresh.is_discarded());
+    EXPECT_EQ(fresh["result"], "win");
+    EXPECT_NE(read(vm_log).find("Opened archive " + (share / "tumbleroo-java.jsa").string()), std::string::npos)
+        << read(vm_log);
+    EXPECT_EQ(read(errors).find("class sharing"), std::string::npos) << read(errors);
+
+    // Rebuilt (here: a newer time): the archive no longer fits it.
+    fs::last_write_time(share / "tumbleroo-java.jar", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    fs::remove_all(root / "data");
+    auto stale = nlohmann::json::parse(run(play), nullptr, false);
+    ASSERT_FALSE(stale.is_discarded());
+    EXPECT_EQ(stale["result"], "win");
+    const std::string said = read(errors);
+    EXPECT_NE(said.find("Java: the class-data archive " + (share / "tumbleroo-java.jsa").string() +
+                        " was made for another build of"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the VM started on its default class sharing"), std::string::npos) << said;
+    EXPECT_EQ(read(vm_log).find("tumbleroo-java.jsa"), std::string::npos) << read(vm_log);
+    fs::remove_all(root);
+}
+#endif
+
 // Width and height from a PNG's header chunk; 0 x 0 when the file is not a PNG.
 std::pair<int, int> png_size(const fs::path& file) {
     const std::string bytes = read(file);
@@ -77,9 +123,7 @@ std::pair<int, int> png_size(const fs::path& file) {
 TEST(InstalledTree, HasItsDesktopEntryIconsMetainfoAndManPage) {
     const fs::path root = fs::temp_directory_path() / ("tumbleroo-desktop-files-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string install = "cmake --install '" + std::string(TUMBLEROO_BINARY_DIR) + "' --prefix '" +
-                                root.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(install_into(root));
     const fs::path share = root / "share";
 
     const std::string entry = read(share / "applications" / "tumbleroo.desktop");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
@@ -177,6 +180,15 @@ TEST(JavaServicesTest, AHeadlessRunOnTheJavaLibraryIsTheRunOnTheSimulatedOne) {
         nlohmann::json a = on_java.schedule[i], b = simulated.schedule[i];
         // The two runs start a moment apart: their delays differ by at most that moment.
         EXPECT_LE(std::abs(a["delay_seconds"].get<int>() - b["delay_seconds"].get<int>()), 2);
+        // Both libraries write the local time it falls due, to the second, in one form.
+        const auto due = [](const nlohmann::json& entry) {
+            std::tm parts{};
+            std::istringstream text(entry["due"].get<std::string>());
+            text >> std::get_time(&parts, "%Y-%m-%d %H:%M:%S");
+            EXPECT_TRUE(text && text.peek() == EOF) << entry["due"];
+            return ::timegm(&parts);
+        };
+        EXPECT_LE(std::abs(due(a) - due(b)), 10) << a["due"] << " against " << b["due"];
         for (auto* entry : {&a, &b}) {
             entry->erase("delay_seconds");
             entry->erase("due");

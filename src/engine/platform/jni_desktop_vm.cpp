@@ -2,10 +2,12 @@
 #include "engine/platform/jni_desktop_vm.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -92,7 +94,8 @@ std::vector<std::string> libjvm_candidates() {
     return candidates;
 }
 
-CreateJavaVm load_libjvm(std::string* error) {
+// JNI_CreateJavaVM of the first libjvm that loads, and that library's path in `loaded`.
+CreateJavaVm load_libjvm(std::string* loaded, std::string* error) {
     const std::vector<std::string> candidates = libjvm_candidates();
     std::string tried;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -101,7 +104,10 @@ CreateJavaVm load_libjvm(std::string* error) {
             candidates.begin() + static_cast<std::ptrdiff_t>(i))
             continue;  // tried already
         if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-            if (auto create = reinterpret_cast<CreateJavaVm>(dlsym(lib, "JNI_CreateJavaVM"))) return create;
+            if (auto create = reinterpret_cast<CreateJavaVm>(dlsym(lib, "JNI_CreateJavaVM"))) {
+                *loaded = path;
+                return create;
+            }
             tried += (tried.empty() ? "" : ", ") + path + " has no JNI_CreateJavaVM";
             continue;
         }
@@ -111,13 +117,30 @@ CreateJavaVm load_libjvm(std::string* error) {
     return nullptr;
 }
 
-// Lean by measurement (headless song 0, 2026-12-26): the client compiler alone on one thread, small code
-// cache, thread stacks and heap limit, no performance-data file, the serial collector. Class-data sharing stays
-// on (the default): without it start-up costs about 120 ms more for 3 MB less. The first 16 MB of heap cost
-// nothing until used (a 2 MB start changed no figure but collected often).
+// "<real path> <size> <modification time in seconds>", as the build's stamp of the class-data archive
+// writes it; empty when the file is not there.
+std::string identity_of(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    struct stat status {};
+    if (ec || ::stat(real.c_str(), &status) != 0) return {};
+    return fmt::format("{} {} {}", real.string(), static_cast<long long>(status.st_size),
+                       static_cast<long long>(status.st_mtime));
+}
+
+// Lean by measurement (headless song 0, whole process, 2026-12-26): the interpreter alone (our Java side runs
+// little; -Xint ended runs no later than the client compiler did and 2 MB smaller), small code cache, thread
+// stacks and heap limit, no performance-data file. G1 on one thread of each kind rather than the serial
+// collector: only G1 maps the class-data archive's heap objects, the module graph among them, which spares
+// the VM its module system's start (about 12 ms). The archive is mapped where it was laid out, not relocated:
+// relocating touched and wrote every page of it at start (10 ms, 1 MB; the archive's addresses are then the
+// same in every process). Class-data sharing stays on: without it start-up costs about 120 ms more for 3 MB
+// less. The first 16 MB of heap cost nothing until used (a 2 MB start changed no figure but collected often).
 constexpr const char* k_lean_options[] = {
-    "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:ReservedCodeCacheSize=16m", "-Xss512k",
-    "-Xms16m",                 "-Xmx64m",               "-XX:-UsePerfData",                "-XX:+UseSerialGC",
+    "-Xint",           "-XX:ReservedCodeCacheSize=16m", "-Xss512k",
+    "-Xms16m",         "-Xmx64m",                       "-XX:-UsePerfData",
+    "-XX:+UseG1GC",    "-XX:ParallelGCThreads=1",       "-XX:ConcGCThreads=1",
+    "-XX:+UnlockDiagnosticVMOptions", "-XX:ArchiveRelocationMode=0",
 };
 
 std::mutex g_start_mutex;
@@ -181,6 +204,15 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
         }
     }
     for (std::string& option : extra) options.push_back({option.data(), nullptr});
+    std::string libjvm;
+    CreateJavaVm create = load_libjvm(&libjvm, &failure);
+    if (!create) {
+        if (error) *error = failure;
+        return nullptr;
+    }
+    const ClassDataArchive archive = find_class_data_archive(class_path, libjvm);
+    std::string archive_option = "-XX:SharedArchiveFile=" + archive.file.string();
+    if (!archive.file.empty()) options.insert(options.begin() + 1, {archive_option.data(), nullptr});
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
     args.nOptions = static_cast<jint>(options.size());
@@ -188,11 +220,6 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    CreateJavaVm create = load_libjvm(&failure);
-    if (!create) {
-        if (error) *error = failure;
-        return nullptr;
-    }
     jint status = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (status != JNI_OK) {
         failure = fmt::format("the Java VM did not start (JNI error {})", status);
@@ -208,12 +235,36 @@ const DesktopJava* start_desktop_java(const std::string& class_path, const std::
         return nullptr;
     }
     java.version = read_version(env);
+    java.archive = archive.file;
+    java.archive_unused = archive.unused;
     java.activity = activity;
     java.vm = vm;
     return &java;
 }
 
 bool desktop_java_settled() { return g_settled; }
+
+ClassDataArchive find_class_data_archive(const std::string& class_path, const std::filesystem::path& libjvm) {
+    const std::filesystem::path jar = class_path.substr(0, class_path.find(':'));
+    const std::filesystem::path archive = std::filesystem::path(jar).replace_extension(".jsa");
+    std::error_code ec;
+    if (!std::filesystem::exists(archive, ec)) return {{}, fmt::format("no class-data archive {}", archive.string())};
+    std::ifstream in(archive.string() + ".stamp");
+    std::string jar_then;
+    std::string libjvm_then;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("jar ", 0) == 0) jar_then = line.substr(4);
+        if (line.rfind("libjvm ", 0) == 0) libjvm_then = line.substr(7);
+    }
+    if (jar_then.empty() || libjvm_then.empty())
+        return {{}, fmt::format("the class-data archive {} has no readable stamp", archive.string())};
+    if (jar_then != identity_of(jar))
+        return {{}, fmt::format("the class-data archive {} was made for another build of {}", archive.string(), jar.string())};
+    if (libjvm_then != identity_of(libjvm))
+        return {{}, fmt::format("the class-data archive {} was made by another Java VM ({})", archive.string(),
+                                libjvm_then.substr(0, libjvm_then.find(' ')))};
+    return {archive, {}};
+}
 
 bool libjvm_found() {
     std::error_code ec;

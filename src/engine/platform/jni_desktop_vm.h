@@ -13,7 +13,22 @@ struct DesktopJava {
     JavaVM* vm = nullptr;
     jobject activity = nullptr;  // global: the com.tumbleroo.host.HostActivity hosting the game
     std::string version;         // the VM's "java.version", for the log
+    // Our class-data archive the VM maps (see find_class_data_archive); empty when it runs on its default
+    // sharing, and then `archive_unused` says why, for the log.
+    std::filesystem::path archive;
+    std::string archive_unused;
 };
+
+// Our class-data archive of the Java side (made by the build beside the jar, <jar stem>.jsa): the classes
+// a run loads, laid out ready to map. Usable only by the VM it was made with and only with the jar as it was
+// (the VM would turn anything else down silently and start slower than without it), which its stamp
+// (<archive>.stamp) records: the path, size and time of both. `file` when the stamp matches the first jar of
+// `class_path` and `libjvm` as they are now, else empty with the reason in `unused`.
+struct ClassDataArchive {
+    std::filesystem::path file;
+    std::string unused;
+};
+ClassDataArchive find_class_data_archive(const std::string& class_path, const std::filesystem::path& libjvm);
 
 // The process's VM, started on first use on the calling thread, which stays attached (libjvm is loaded
 // then, from $JAVA_HOME, the JDK of the build or Debian's default one). A process can

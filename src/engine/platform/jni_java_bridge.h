@@ -27,8 +27,9 @@ struct JniState;
 //
 // Every call runs inside its own local frame, so no local reference outlives it, whatever thread it runs
 // on. JavaObject handles are global references, freed when the last copy of the handle goes (on any
-// thread). A JavaProxy becomes a java.lang.reflect.Proxy of its interface whose handler calls back through
-// a native method of com.tumbleroo.bridge.NativeProxy: synchronously, on the Java thread that calls it.
+// thread). A JavaProxy becomes a java.lang.reflect.Proxy of its interface (of our Java side's own listener
+// interfaces, a class written out there) that calls back through a native method of
+// com.tumbleroo.bridge.NativeProxy: synchronously, on the Java thread that calls it.
 // Threads the VM does not know are attached to it on their first call (as daemons) and detached when they
 // end.
 class JniJavaBridge final : public JavaBridge {
@@ -67,8 +68,8 @@ public:
     // Throws JavaError when the class has no such public static method (or several).
     StaticCall bind_static(const JavaClass& cls, std::string_view method);
 
-    // Makes Java's proxy class of the interface ahead of the first JavaProxy of it that crosses (the slow part
-    // of that crossing); a warning line when the interface cannot be loaded.
+    // Makes (or loads) the Java class of the interface's proxies ahead of the first JavaProxy of it that
+    // crosses (the slow part of that crossing); a warning line when the interface cannot be loaded.
     void prepare_proxy(std::string_view interface_name);
 
     // Global references held for JavaObject handles, the activity included (tests).

@@ -231,6 +231,38 @@ TEST_F(JniBridgeTest, ProxyClassesMadeAheadOnAnotherThreadServeTheProxiesThatCro
     EXPECT_EQ(answerer->calls, 2);
 }
 
+// Records every call: "name(args);" in the order they came.
+class Recorder final : public engine::JavaProxy {
+public:
+    explicit Recorder(std::string interface_name) : engine::JavaProxy(std::move(interface_name)) {}
+
+    JavaValue invoke(std::string_view method, const std::vector<JavaValue>& args) override {
+        calls += std::string(method) + "(";
+        for (std::size_t i = 0; i < args.size(); ++i)
+            calls += (i ? "," : "") + (args[i].get_if<std::int32_t>() ? std::to_string(args[i].as_int()) : args[i].as_string());
+        calls += ");";
+        return {};
+    }
+
+    std::string calls;
+};
+
+TEST_F(JniBridgeTest, OurListenerInterfacesPassEveryCallOnByItsNameAndArgumentsWithoutAJdkProxy) {
+    // Their objects are written out on the Java side (a JDK proxy is slow to make at start): each method must
+    // arrive as itself. Any other interface is still a java.lang.reflect.Proxy.
+    for (const char* name : {"com.tumbleroo.services.SDKListener", "com.tumbleroo.services.ads.AdsListener",
+                             "com.tumbleroo.services.ads.RewardedListener", "com.tumbleroo.services.ads.AdDisplay"}) {
+        SCOPED_TRACE(name);
+        bridge->prepare_proxy(name);
+        auto recorder = std::make_shared<Recorder>(name);
+        const std::string called = call_text("callEveryMethod", {recorder, name});
+        EXPECT_GE(called.find(';'), 1u) << called;
+        EXPECT_EQ(recorder->calls, called);
+    }
+    auto other = std::make_shared<Recorder>(k_callback);
+    EXPECT_EQ(call_text("callEveryMethod", {other, k_callback}), "call(a0);count(0);:jdk-proxy");
+}
+
 TEST_F(JniBridgeTest, AHandlerOnAJavaThreadMayCallTheBridgeAgain) {
     // The handler answers with what a call back into Java gave it, as an owner reading a value would.
     class Asker final : public engine::JavaProxy {

@@ -1,4 +1,4 @@
-// The handler behind every Java interface implemented by a game-side object: calls go back into C++.
+// The Java objects standing for game-side objects behind a Java interface: their calls go back into C++.
 package com.tumbleroo.bridge;
 
 import java.lang.ref.Cleaner;
@@ -19,23 +19,31 @@ public final class NativeProxy implements InvocationHandler {
 
     // A new Java object implementing `interfaceName` whose calls reach the game-side object behind
     // `handle`. When Java lets go of it, the handle is released (from the cleaner's thread).
+    // Our own interfaces get their written-out class (Forwarders), any other a java.lang.reflect.Proxy.
     public static Object create(String interfaceName, long handle, ClassLoader loader) throws ClassNotFoundException {
         Class<?> type = Class.forName(interfaceName, true, loader);
-        NativeProxy handler = new NativeProxy(handle, interfaceName);
-        Object proxy = Proxy.newProxyInstance(loader, new Class<?>[] {type}, handler);
+        Object proxy = Forwarders.make(interfaceName, handle);
+        if (proxy == null) proxy = Proxy.newProxyInstance(loader, new Class<?>[] {type}, new NativeProxy(handle, interfaceName));
         CLEANER.register(proxy, new Release(handle));
         return proxy;
     }
 
-    // Makes the proxy class of `interfaceName` before the first create() of it, which would spend most of
-    // its time generating that class (the VM keeps it per loader).
+    // Makes the class of `interfaceName`'s objects before the first create() of it, which would spend most of
+    // its time generating a proxy class (the VM keeps it per loader) or loading the written-out one.
     public static void prepare(String interfaceName, ClassLoader loader) throws ClassNotFoundException {
         Class<?> type = Class.forName(interfaceName, true, loader);
-        Proxy.newProxyInstance(loader, new Class<?>[] {type}, new NativeProxy(0, interfaceName));
+        if (Forwarders.make(interfaceName, 0) == null)
+            Proxy.newProxyInstance(loader, new Class<?>[] {type}, new NativeProxy(0, interfaceName));
+    }
+
+    // Whether `object` was made by create(): a game-side object behind the interface it implements.
+    public static boolean isGameSide(Object object) {
+        return object instanceof Forwarder || (object != null && Proxy.isProxyClass(object.getClass()));
     }
 
     // The handle of a Java object made by create(), or 0 for any other object.
     public static long handleOf(Object object) {
+        if (object instanceof Forwarder) return ((Forwarder) object).handle;
         if (object == null || !Proxy.isProxyClass(object.getClass())) return 0;
         InvocationHandler handler = Proxy.getInvocationHandler(object);
         return handler instanceof NativeProxy ? ((NativeProxy) handler).handle : 0;
@@ -83,6 +91,11 @@ public final class NativeProxy implements InvocationHandler {
         public void run() {
             release(handle);
         }
+    }
+
+    // A written-out object's call (its result is dropped: every such method returns nothing).
+    static void forward(long handle, String method, Object[] args) {
+        invoke(handle, method, args);
     }
 
     private static native Object invoke(long handle, String method, Object[] args);

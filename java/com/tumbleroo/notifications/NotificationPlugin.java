@@ -5,6 +5,7 @@ package com.tumbleroo.notifications;
 import com.tumbleroo.host.Context;
 import com.tumbleroo.host.HostActivity;
 import com.tumbleroo.services.Journal;
+import com.tumbleroo.services.LibraryThread;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -12,14 +13,14 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
 import java.time.LocalDateTime;
-import java.time.format.DateTimeFormatter;
+import java.time.ZoneOffset;
 import java.util.ArrayList;
 import java.util.Iterator;
 import java.util.List;
+import java.util.TimeZone;
 
 public final class NotificationPlugin {
     private static final String NAME = "NotificationPlugin";
-    private static final DateTimeFormatter DUE = DateTimeFormatter.ofPattern("yyyy-MM-dd HH:mm:ss");
 
     private static final class Planned {
         int id;
@@ -35,10 +36,22 @@ public final class NotificationPlugin {
     private static volatile String scheduleFile = "";
     // The last write's failure, reported once however often the schedule changes (guarded by schedule).
     private static String lastFailure = "";
+    // A write of the schedule is posted and has not run yet (guarded by schedule).
+    private static boolean writePosted;
+    private static final Runnable WRITE = new Runnable() {
+        @Override
+        public void run() {
+            synchronized (schedule) {
+                writePosted = false;
+                write();
+            }
+        }
+    };
 
     private NotificationPlugin() {}
 
-    // Where the schedule is written after every change; "" for nowhere. Forgets the schedule kept so far.
+    // Where the schedule is written after every change (on the library's thread, once for the changes that
+    // come together: see changed()); "" for nowhere. Forgets the schedule kept so far.
     public static void configure(String file) {
         synchronized (schedule) {
             schedule.clear();
@@ -47,11 +60,11 @@ public final class NotificationPlugin {
         }
     }
 
-    // Loads what the first plan needs, before the host's first notification: the zone rules of the due
-    // times and the file system's classes (their first use costs the host's thread about 20 ms). Plans
+    // Loads what the first plan needs, before the host's first notification: the zone of the due times and
+    // the file system's classes (their first use costs the host's thread several milliseconds). Plans
     // nothing and writes nothing.
     public static void prepare() {
-        LocalDateTime.now().format(DUE);
+        dueIn(0);
         String file = scheduleFile;
         if (!file.isEmpty()) Files.exists(Paths.get(file).toAbsolutePath());
     }
@@ -78,14 +91,14 @@ public final class NotificationPlugin {
             for (Iterator<Planned> it = schedule.iterator(); it.hasNext();) {
                 if (it.next().id == id) it.remove();
             }
-            write();
+            changed();
         }
     }
 
     private static void plan(int id, String title, String text, int delaySeconds, boolean special, String callBack) {
         Planned p = new Planned();
         p.id = id;
-        p.due = LocalDateTime.now().plusSeconds(delaySeconds).format(DUE);
+        p.due = dueIn(delaySeconds);
         p.delaySeconds = delaySeconds;
         p.title = title == null ? "" : title;
         p.text = text == null ? "" : text;
@@ -93,8 +106,17 @@ public final class NotificationPlugin {
         p.callBack = callBack == null ? "" : callBack;
         synchronized (schedule) {
             schedule.add(p);
-            write();
+            changed();
         }
+    }
+
+    // The schedule changed: it is written on the library's thread, once for every change made before that write
+    // runs. A launch plans its week in one go, and each write cost the caller a millisecond or two. The host
+    // waits for the library's thread (LibraryThread.drain) before the process ends. Holding schedule.
+    private static void changed() {
+        if (writePosted || scheduleFile.isEmpty()) return;
+        writePosted = true;
+        LibraryThread.post(0, WRITE);
     }
 
     // The same JSON the game's own tools read: an array of {id, due, delay_seconds, title, text, special,
@@ -133,6 +155,29 @@ public final class NotificationPlugin {
             if (!failure.equals(lastFailure)) System.err.println(failure);
             lastFailure = failure;
         }
+    }
+
+    // The local time `delaySeconds` from now (the local clock read now, plus the delay), "yyyy-MM-dd HH:mm:ss".
+    // The zone's offset comes from TimeZone and the text is put together here: java.time's formatter and
+    // zone-rules provider cost the first plan about 15 ms of their own start-up.
+    static String dueIn(int delaySeconds) {
+        long now = System.currentTimeMillis();
+        long localSeconds = Math.floorDiv(now + TimeZone.getDefault().getOffset(now), 1000L);
+        LocalDateTime due = LocalDateTime.ofEpochSecond(localSeconds + delaySeconds, 0, ZoneOffset.UTC);
+        StringBuilder out = new StringBuilder(19);
+        digits(out, due.getYear(), 4).append('-');
+        digits(out, due.getMonthValue(), 2).append('-');
+        digits(out, due.getDayOfMonth(), 2).append(' ');
+        digits(out, due.getHour(), 2).append(':');
+        digits(out, due.getMinute(), 2).append(':');
+        return digits(out, due.getSecond(), 2).toString();
+    }
+
+    // `value` with leading zeros to `width` digits.
+    private static StringBuilder digits(StringBuilder out, int value, int width) {
+        String text = Integer.toString(value);
+        for (int i = text.length(); i < width; ++i) out.append('0');
+        return out.append(text);
     }
 
     private static String quote(String text) {

@@ -2,7 +2,7 @@
 // test can see exactly what the game sent across the bridge.
 package com.tumbleroo.services;
 
-import java.lang.reflect.Proxy;
+import com.tumbleroo.bridge.NativeProxy;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -42,7 +42,7 @@ public final class Journal {
         if (value instanceof Long) return value + "L";
         if (value instanceof Float) return value + "f";
         if (value instanceof Number || value instanceof Boolean) return value.toString();
-        if (Proxy.isProxyClass(value.getClass())) {
+        if (NativeProxy.isGameSide(value)) {
             Class<?>[] types = value.getClass().getInterfaces();
             return "proxy<" + (types.length > 0 ? types[0].getName() : "?") + ">";
         }

@@ -60,6 +60,27 @@ public final class Probe {
         return answer[0] + "@" + thread.getName();
     }
 
+    // Calls every method of `interfaceName` on `listener` (an int argument is its place, a String "a<place>"),
+    // in name order: what was called, "name(args);..."; ":jdk-proxy" is added when it is a java.lang.reflect.Proxy.
+    public static String callEveryMethod(Object listener, String interfaceName) throws Exception {
+        java.lang.reflect.Method[] methods = Class.forName(interfaceName).getMethods();
+        java.util.Arrays.sort(methods, java.util.Comparator.comparing(java.lang.reflect.Method::getName));
+        StringBuilder called = new StringBuilder();
+        for (java.lang.reflect.Method m : methods) {
+            Class<?>[] types = m.getParameterTypes();
+            Object[] args = new Object[types.length];
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < types.length; ++i) {
+                args[i] = types[i] == int.class ? (Object) i : "a" + i;
+                text.append(i > 0 ? "," : "").append(args[i]);
+            }
+            m.invoke(listener, args);
+            called.append(m.getName()).append('(').append(text).append(");");
+        }
+        if (java.lang.reflect.Proxy.isProxyClass(listener.getClass())) called.append(":jdk-proxy");
+        return called.toString();
+    }
+
     // Runs the collector until Java has let go of what nothing holds any more.
     public static void collect() throws InterruptedException {
         for (int i = 0; i < 3; ++i) {
