@@ -79,7 +79,8 @@ struct Session {
     std::unique_ptr<Autoplayer> player;
     engine::SdlAudioOutput* audio = nullptr;
 
-    bool open(int width, int height, bool paced, int rate, int samples = engine::DesktopConfig{}.samples) {
+    bool open(int width, int height, bool paced, int rate, int samples = engine::DesktopConfig{}.samples,
+              bool samples_on_software = false) {
         dir = fs::temp_directory_path() / ("tumbleroo-bench-window-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         engine::DesktopConfig config;
@@ -90,6 +91,7 @@ struct Session {
         config.vsync = false;
         config.frame_rate = rate;
         config.samples = samples;
+        config.samples_on_software = samples_on_software;
         if (!paced) config.fixed_step_seconds = 1.0f / 50.0f;
         if (!desk.open(config)) return false;
         if (auto out = engine::SdlAudioOutput::open()) {
@@ -127,11 +129,11 @@ struct Session {
 };
 
 // Unpaced frames of the real play scene while the autoplayer plays: frames per second at this size, the
-// canvas multisampled as the game draws it or (`suffix` "_single_sample") with one sample a pixel.
+// canvas drawn as the game draws it, or (`suffix` given) with `samples` a pixel whatever the GL.
 void frames_per_second(int width, int height, int samples = engine::DesktopConfig{}.samples,
                        const std::string& suffix = "") {
     Session s;
-    if (!s.open(width, height, false, 0, samples)) {
+    if (!s.open(width, height, false, 0, samples, !suffix.empty())) {
         std::printf("window_%dx%d: no window\n", width, height);
         return;
     }
@@ -154,6 +156,7 @@ void frames_per_second(int width, int height, int samples = engine::DesktopConfi
     figure("frame_busy_p50_ms_" + size, quantile(busy, 0.5));
     figure("frame_busy_p99_ms_" + size, quantile(busy, 0.99));
     figure("draw_calls_" + size, s.desk.render_stats().draw_calls);
+    figure("samples_" + size, s.desk.samples());
 }
 
 void report_errors(const std::string& name, std::vector<double> errors_ms) {
@@ -240,6 +243,16 @@ void sync_and_pacing(int rate, double song_seconds) {
         const auto seen = sync_probe::landing_seen(frames, l.first_up);
         if (heard && seen) seen_minus_heard.push_back((*seen - *heard) * 1000.0);
     }
+    // How fast the recording grew against the steady clock while the run's song played (the disk driver
+    // sleeps whole milliseconds between its writes, so it keeps the device rate only roughly).
+    {
+        const auto& g = watch.growths();
+        auto from = std::find_if(g.begin(), g.end(), [&](const auto& x) { return x.time >= song_started + 1.0; });
+        if (from != g.end() && g.back().time - from->time > 5.0) {
+            const double frames = static_cast<double>(g.back().bytes - from->bytes) / 8.0;
+            figure("recording_rate_vs_steady_ppm_" + at, (frames / rate_hz / (g.back().time - from->time) - 1.0) * 1e6);
+        }
+    }
     figure("landings_measured_" + at, static_cast<double>(seen_minus_heard.size()));
     figure("seen_vs_heard_signed_mean_ms_" + at, mean(seen_minus_heard));
     report_errors("seen_vs_heard_" + at, seen_minus_heard);
@@ -248,6 +261,7 @@ void sync_and_pacing(int rate, double song_seconds) {
     figure("summary_shown_error_signed_mean_ms_" + at, summary.shown_error.signed_mean_ms);
     figure("summary_shown_error_max_ms_" + at, summary.shown_error.max_ms);
     figure("summary_touchdown_error_max_ms_" + at, summary.touchdown_error.max_ms);
+    figure("summary_touchdown_error_signed_mean_ms_" + at, summary.touchdown_error.signed_mean_ms);
     figure("seen_vs_heard_game_disagrees_by_ms_" + at, std::abs(mean(seen_minus_heard) - summary.shown_error.signed_mean_ms));
 }
 
@@ -276,7 +290,15 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "fps") {
         frames_per_second(540, 960);
         frames_per_second(540, 960, 0, "_single_sample");
+        frames_per_second(540, 960, 4, "_4_samples");
         frames_per_second(1080, 1920);
+        // TUMBLEROO_BENCH_SAMPLE_SWEEP=1: also the other counts at both sizes (what the choice was made by).
+        if (std::getenv("TUMBLEROO_BENCH_SAMPLE_SWEEP")) {
+            frames_per_second(540, 960, 2, "_2_samples");
+            frames_per_second(1080, 1920, 0, "_single_sample");
+            frames_per_second(1080, 1920, 2, "_2_samples");
+            frames_per_second(1080, 1920, 4, "_4_samples");
+        }
     }
     if (only.empty() || only == "sync") {
         sync_and_pacing(60, 40.0);

@@ -1,5 +1,6 @@
 // Smoothed edges: the canvas is drawn with several samples a pixel, so the border of a shape blends into the
-// backdrop behind it; where fewer than two samples are had, one log line says so and edges stay hard.
+// backdrop behind it; where fewer than two samples are had, one log line says so and edges stay hard. A
+// software rasterizer draws without unless asked, and says so.
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
@@ -16,7 +17,13 @@ namespace {
 
 const glm::vec3 k_backdrop{0.1f, 0.1f, 0.4f};
 
-class RenderEdges : public desktop_test::WindowTest, public ::testing::WithParamInterface<int> {
+struct Asked {
+    const char* name;
+    int samples;
+    bool on_software;
+};
+
+class RenderEdges : public desktop_test::WindowTest, public ::testing::WithParamInterface<Asked> {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
@@ -38,7 +45,8 @@ protected:
     }
     engine::DesktopConfig config() override {
         auto c = desktop_test::test_config();
-        c.samples = GetParam();
+        c.samples = GetParam().samples;
+        c.samples_on_software = GetParam().on_software;
         return c;
     }
     // Pixels that mix the blue backdrop with the yellow box. The box's rounded rim is shaded darker, so a mix
@@ -66,20 +74,29 @@ TEST_P(RenderEdges, SlantedEdgesBlendIntoTheBackdropWhereSamplesAreHad) {
     // The first picture is drawn straight into the window whatever the samples (the window shows sooner).
     EXPECT_LT(blended_pixels(), 200) << "the first picture's outline is hard";
     backend->frame();
-    const auto said = std::count_if(log.lines.begin(), log.lines.end(),
-                                    [](const std::string& l) { return l.find("no multisampling") != std::string::npos; });
-    if (GetParam() >= 2) {
+    auto said = [&](const char* what) {
+        return std::count_if(log.lines.begin(), log.lines.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    const bool software = !backend->software_rasterizer().empty();
+    const Asked& asked = GetParam();
+    if (asked.samples >= 2 && (asked.on_software || !software)) {
         EXPECT_GE(backend->samples(), 2);
-        EXPECT_EQ(said, 0);
+        EXPECT_EQ(said("no multisampling"), 0);
         EXPECT_GT(blended_pixels(), 450) << "from the second picture on the outline is smoothed";
     } else {
         EXPECT_EQ(backend->samples(), 0);
-        EXPECT_EQ(said, 1) << "one line says why edges are hard";
+        EXPECT_EQ(said("no multisampling"), 1) << "one line says why edges are hard";
+        if (asked.samples >= 2) {
+            EXPECT_EQ(said("software rasterizer"), 1);
+        }
         EXPECT_LT(blended_pixels(), 200) << "a hard outline";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, RenderEdges, ::testing::Values(4, 1),
-                         [](const auto& info) { return info.param >= 2 ? "Multisampled" : "NoneOffered"; });
+INSTANTIATE_TEST_SUITE_P(Samples, RenderEdges,
+                         ::testing::Values(Asked{"Multisampled", 4, true}, Asked{"NoneOffered", 1, false},
+                                           Asked{"ByDefault", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

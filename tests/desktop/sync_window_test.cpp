@@ -1,7 +1,8 @@
 // Seen against heard in the real window under Xvfb with SDL's disk audio driver, measured from outside the
 // game (the recording's writes against the steady clock, the ball's height in each presented frame) and
 // compared with the game's own figure. Agreement is asserted, not absolute timing: a loaded machine makes
-// frames late, but the game must know how late.
+// frames late, but the game must know how late. The driver is made to run fast against the steady clock, as
+// a sound card's own clock may: the ball still lands when the beat is heard.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,6 +65,9 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     const fs::path raw = dir / "sound.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    // 22 ms between writes of 23.2 ms of sound: the card plays about 4 % fast (its own rounding to whole
+    // milliseconds is about 1 % either way, with the machine's load).
+    ::setenv("SDL_DISKAUDIODELAY", "22", 1);
     engine::log::set_echo(false);
 
     std::vector<sync_probe::BallFrame> frames;
@@ -109,6 +113,7 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     watch.stop();
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
+    ::unsetenv("SDL_DISKAUDIODELAY");
     engine::log::set_echo(true);
 
     int rate = 44100;
@@ -128,6 +133,9 @@ TEST(SyncWindow, TheGamesOwnShownFigureAgreesWithTheOutsideMeasurement) {
     // Signed means: the bias a player would notice, outside against the game's own reckoning.
     EXPECT_NEAR(trimmed_mean(seen_minus_heard_ms), summary.shown_error.signed_mean_ms, 3.0)
         << "landings measured " << seen_minus_heard_ms.size() << ", the game's " << summary.shown_error.count;
+    // The ball's own touchdowns against the song as the card plays it: a hop timed against the song lasts as
+    // long as the card takes to play that stretch (game time at the card's pace), not 4 % less.
+    EXPECT_NEAR(summary.touchdown_error.signed_mean_ms, 0.0, 1.5);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -255,9 +256,22 @@ bool DesktopBackend::open(const DesktopConfig& config) {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
+    int samples = config.samples;
+    bool samples_on_software = config.samples_on_software;
+    if (const char* asked = std::getenv("TUMBLEROO_SAMPLES"); asked && *asked) {
+        const std::string_view text = asked;
+        int n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n >= 0) {
+            samples = n;
+            samples_on_software = true;
+        } else {
+            log::warning(std::string("Desktop: TUMBLEROO_SAMPLES=") + asked + " is no number of samples: ignored");
+        }
+    }
     m_renderer = std::make_unique<Renderer>();
     std::string error;
-    if (!m_renderer->create(&error, config.samples)) {
+    if (!m_renderer->create(&error, samples, samples_on_software)) {
         log::error("Desktop: renderer: " + error);
         m_renderer.reset();
         return false;
@@ -467,6 +481,9 @@ bool DesktopBackend::frame() {
         // Game time moves as the moments the frames show, so motion on screen is even.
         const double fallback = interval > 0.0 ? interval : 1.0 / (rate > 0 ? rate : 60);
         dt = static_cast<float>(m_last_moment < 0.0 ? fallback : moment - m_last_moment);
+        // At the sound card's pace: a hop timed against the song then lasts as long as that stretch of song
+        // takes to be heard, also on a card (or a driver) whose clock runs apart from the steady one.
+        if (mixing) dt *= static_cast<float>(mixing->device_pace());
         dt = std::clamp(dt, 0.0f, m_config.max_step_seconds);
     }
     m_last_moment = moment;
@@ -580,6 +597,11 @@ const std::vector<DrawnText>& DesktopBackend::drawn_texts() const {
 }
 
 int DesktopBackend::samples() const { return m_renderer ? m_renderer->samples() : 0; }
+
+const std::string& DesktopBackend::software_rasterizer() const {
+    static const std::string none;
+    return m_renderer ? m_renderer->software_rasterizer() : none;
+}
 
 Picture DesktopBackend::read_canvas() {
     if (!m_window || !m_renderer) return {};

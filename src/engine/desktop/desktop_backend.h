@@ -57,6 +57,10 @@ struct DesktopConfig {
     // Samples a pixel the canvas is drawn with, so edges blend into what lies behind them; fewer where the
     // driver offers fewer, none (one log line) where it offers fewer than 2. 0: drawn without, silently.
     int samples = 4;
+    // A software rasterizer (llvmpipe, SwiftShader) pays for every sample on the CPU, and the frame rate with
+    // it: there the canvas is drawn without, with one log line, unless this is true. The environment's
+    // TUMBLEROO_SAMPLES=N overrides both (N samples, also on a software rasterizer; 0: none).
+    bool samples_on_software = false;
     // The backend's background loader becomes the game's asset loader, polled at each frame's start.
     bool install_asset_loader = true;
 };
@@ -120,6 +124,8 @@ public:
     const RenderStats& render_stats() const;
     // Samples a pixel the canvas is drawn with; 0 when it is drawn without multisampling.
     int samples() const;
+    // The software rasterizer drawing the window (see Renderer::software_rasterizer); empty on a graphics card.
+    const std::string& software_rasterizer() const;
     // Where each UI text of the last picture was drawn (screen points), as rasterised.
     const std::vector<DrawnText>& drawn_texts() const;
     // SDL's id of the game's window (0 before open()).

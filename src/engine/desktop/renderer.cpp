@@ -9,6 +9,8 @@
 #include <map>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -188,6 +190,16 @@ struct MultisampleTarget {
     }
 };
 
+// The name of the GL's renderer when it rasterises on the CPU (every pixel, and every sample of it, is the
+// CPU's work there); empty for a graphics card.
+std::string software_rasterizer_in_use() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view renderer = name ? name : "";
+    for (const std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (renderer.find(software) != std::string_view::npos) return std::string(software);
+    return {};
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -205,6 +217,7 @@ struct Renderer::Impl {
     BackgroundCache background_cache;
     MultisampleTarget multisample;
     int samples = 0;  // per pixel of the canvas; below 2 the canvas is drawn straight into the window
+    std::string software;  // the software rasterizer the GL is, if it is one
     GLuint canvas_framebuffer = 0;  // what this picture's canvas is drawn into: 0 is the window
 
     struct SpriteTexture {
@@ -277,7 +290,7 @@ struct Renderer::Impl {
 Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::create(std::string* error, int samples) {
+bool Renderer::create(std::string* error, int samples, bool on_software) {
     Impl& r = *m_impl;
     std::string why;
     if (!r.lit.build(gl::shaders::k_lit_vertex, gl::shaders::k_lit_fragment, &why) ||
@@ -327,6 +340,13 @@ bool Renderer::create(std::string* error, int samples) {
         if (error) *error = "OpenGL error " + std::to_string(gl_error) + " while preparing the renderer";
         return false;
     }
+    r.software = software_rasterizer_in_use();
+    if (samples > 0 && !r.software.empty() && !on_software) {
+        log::info("Renderer: no multisampling on the software rasterizer " + r.software +
+                  " (each sample costs the CPU a pass): edges are drawn unsmoothed; TUMBLEROO_SAMPLES=" +
+                  std::to_string(samples) + " asks for them smoothed");
+        samples = 0;
+    }
     if (samples > 0) {
         GLint offered = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &offered);
@@ -341,6 +361,8 @@ bool Renderer::create(std::string* error, int samples) {
 }
 
 int Renderer::samples() const { return m_impl->samples; }
+
+const std::string& Renderer::software_rasterizer() const { return m_impl->software; }
 
 void Renderer::Impl::gather(World& world) {
     backgrounds.clear();

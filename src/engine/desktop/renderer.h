@@ -43,10 +43,13 @@ public:
 
     // Builds programs, meshes and fonts; needs a current OpenGL 3.3 context. False with the reason.
     // `samples` > 0 asks for the canvas multisampled with up to that many samples a pixel; where fewer than 2
-    // are had (the driver offers none, or 1 was asked for) one log line says so and it is drawn without.
-    bool create(std::string* error, int samples = 0);
+    // are had (the driver offers none, or 1 was asked for) one log line says so and it is drawn without. On a
+    // software rasterizer (llvmpipe, SwiftShader) it is drawn without, with one log line, unless `on_software`.
+    bool create(std::string* error, int samples = 0, bool on_software = false);
     // Samples a pixel of the canvas in use; 0 when it is drawn without multisampling.
     int samples() const;
+    // "llvmpipe", "softpipe", "SwiftShader" or "Software Rasterizer" where the GL draws on the CPU; else empty.
+    const std::string& software_rasterizer() const;
     // Draws one picture into `viewport` of a drawable of the given size (the bars around it are cleared).
     // Nothing is animated here: particles follow from their effect's clock and press feedback from the
     // buttons' state, so drawing the same state twice gives the same picture (screenshots rely on it).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/desktop/audio/device_pace.h"
 #include "engine/desktop/audio/mixer.h"
 #include "engine/desktop/audio/voice_channel.h"
 #include "engine/core/log.h"
@@ -42,7 +43,8 @@ struct MixingAudioOutput::Core {
         : config(std::move(c)),
           clock_config{config.device_rate, config.latency_seconds},
           lead_frames(lead_frames_for(config)),
-          mixer(clock_config, lead_frames / 2) {}
+          mixer(clock_config, lead_frames / 2),
+          pace(config.device_rate) {}
 
     double now() const { return config.clock ? config.clock() : steady_seconds(); }
 
@@ -105,7 +107,8 @@ struct MixingAudioOutput::Core {
     MixingConfig config;
     ClockConfig clock_config;
     std::size_t lead_frames;
-    Mixer mixer;  // audio thread
+    Mixer mixer;      // audio thread
+    DevicePace pace;  // audio thread
 
     std::array<std::unique_ptr<VoiceChannel>, k_max_channels> owned;  // created by the main loop, never freed early
     std::array<std::atomic<VoiceChannel*>, k_max_channels> channels{};
@@ -128,6 +131,7 @@ struct MixingAudioOutput::Core {
     std::atomic<std::int64_t> min_lead{-1};
     std::atomic<std::int64_t> underruns{0};
     std::atomic<std::int64_t> frames_rendered{0};
+    std::atomic<double> pace_ratio{1.0};
 };
 
 class MixingAudioOutput::Voice final : public AudioVoice {
@@ -184,7 +188,7 @@ public:
         if (m_frame_epoch == m_clock.epoch() && m_clock.running()) return m_frame_position;
         return m_clock.position(timeline(), m_core->moment);
     }
-    // Once per frame: the position the frame shows, `lead` seconds after the moment, once the sound runs.
+    // Once per frame: the position the frame shows, `lead` seconds of sound after the moment, once the sound runs.
     // Within an epoch it never goes back when the lead shrinks (a loop's lap still starts over).
     void take_moment(double lead) {
         const VoiceTimeline seen = timeline();
@@ -285,7 +289,7 @@ void MixingAudioOutput::advance(double /*seconds*/) {
     core.moment = std::max(core.moment, core.now());
     for (Voice* voice : core.voices) {
         voice->check_played_out();
-        voice->take_moment(std::max(0.0, m_frame_lead));
+        voice->take_moment(std::max(0.0, m_frame_lead) * device_pace());
     }
     std::erase_if(core.one_shots, [&](Core::OneShot& shot) {
         if (!shot.clock.played_out(core.channel(shot.channel).timeline.load(), core.moment)) return false;
@@ -350,7 +354,10 @@ void MixingAudioOutput::render(float* out, int frame_count) {
     for (auto& c : core.channels) {
         if (VoiceChannel* p = c.load(std::memory_order_acquire)) list[count++] = p;
     }
-    const Mixer::Result result = core.mixer.mix({list.data(), count}, out, frame_count, core.now());
+    const double now = core.now();
+    core.pace.callback(now, core.mixer.frames_mixed());
+    core.pace_ratio.store(core.pace.ratio(), std::memory_order_relaxed);
+    const Mixer::Result result = core.mixer.mix({list.data(), count}, out, frame_count, now);
     if (result.min_lead_frames >= 0) {
         std::int64_t seen = core.min_lead.load(std::memory_order_relaxed);
         while ((seen < 0 || result.min_lead_frames < seen) &&
@@ -407,5 +414,7 @@ void MixingAudioOutput::reset_stats() {
 const MixingConfig& MixingAudioOutput::config() const { return m_core->config; }
 
 double MixingAudioOutput::now() const { return m_core->now(); }
+
+double MixingAudioOutput::device_pace() const { return m_core->pace_ratio.load(std::memory_order_relaxed); }
 
 }  // namespace engine

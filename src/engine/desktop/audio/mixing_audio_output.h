@@ -44,6 +44,9 @@ public:
     // From the next advance() on, a playing voice's position is the one heard `seconds` after now(): the
     // moment the coming frame will be seen (the desktop backend predicts it). It never goes back.
     void set_frame_lead(double seconds) { m_frame_lead = seconds; }
+    // Device seconds a steady second, over the last seconds of callbacks (see DevicePace): every voice's
+    // position moves at this pace. 1 until it is known.
+    double device_pace() const;
 
     // Audio thread: overwrites `out` with frame_count interleaved stereo float frames. Lock-free.
     void render(float* out, int frame_count);
