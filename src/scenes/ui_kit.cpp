@@ -139,25 +139,26 @@ std::shared_ptr<Sprite> rounded_box(std::map<std::pair<int, int>, std::shared_pt
         const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
         return dx * dx + dy * dy <= r * r;
     };
-    // Only the four r x r corners need sampling: the rest of a rounded box is covered.
-    engine::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
-    const auto full = static_cast<std::uint8_t>(255.0f * opacity);
-    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = full;
-    const int corner = std::min(static_cast<int>(std::ceil(r)), std::min(width, height));
-    auto shade = [&](int x, int y) {
-        picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] = coverage(inside, x, y, opacity);
-    };
-    for (int y = 0; y < corner; ++y)
-        for (int x = 0; x < corner; ++x) {
-            shade(x, y);
-            shade(width - 1 - x, y);
-            shade(x, height - 1 - y);
-            shade(width - 1 - x, height - 1 - y);
+    // Made when first drawn: a headless run never draws the menu's and the play screen's boxes (megabytes).
+    found = Sprite::generated("ui/box", width, height, [=](engine::Picture& picture) {
+        // Only the four r x r corners need sampling: the rest of a rounded box is covered.
+        const auto full = static_cast<std::uint8_t>(255.0f * opacity);
+        for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+            picture.rgba[i] = picture.rgba[i + 1] = picture.rgba[i + 2] = 255;
+            picture.rgba[i + 3] = full;
         }
-    found = Sprite::from_picture("ui/box", std::move(picture));
+        const int corner = std::min(static_cast<int>(std::ceil(r)), std::min(width, height));
+        auto shade = [&](int x, int y) {
+            picture.rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)] = coverage(inside, x, y, opacity);
+        };
+        for (int y = 0; y < corner; ++y)
+            for (int x = 0; x < corner; ++x) {
+                shade(x, y);
+                shade(width - 1 - x, y);
+                shade(x, height - 1 - y);
+                shade(width - 1 - x, height - 1 - y);
+            }
+    });
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/ui/image.h"
+#include "scenes/ui_kit.h"
 
 namespace {
 
@@ -133,6 +134,27 @@ TEST_F(MenuLayout, TheHeadersSmallButtonsAndTheSyncEntryStandApart) {
     EXPECT_TRUE(has("btn_sync"));
     EXPECT_TRUE(has("Playsong"));
     EXPECT_EQ(clashes(parts, engine::Rect{{0.0f, 0.0f}, {540.0f, 960.0f}}), std::vector<std::string>{});
+}
+
+// The rounded boxes behind buttons, rows and panels are made when first drawn: the menu built and laid out
+// headless holds none of their pixels (they were megabytes of a headless run's peak).
+TEST_F(MenuLayout, BoxesAreLaidOutByTheirSizeWithoutTheirPixels) {
+    start();
+    const auto& boxes = ui_kit::Pictures::shared().boxes;
+    ASSERT_FALSE(boxes.empty());
+    for (const auto& [size, sprite] : boxes) {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        EXPECT_EQ(sprite->pixel_size(), glm::ivec2(size.first, size.second));
+        EXPECT_FALSE(sprite->is_decoded());
+    }
+    // Drawn, a box is white with its corners rounded off.
+    const auto& [size, sprite] = *boxes.begin();
+    const engine::Picture& p = sprite->picture();
+    ASSERT_EQ(p.width, size.first);
+    const auto alpha = [&](int x, int y) { return p.rgba[static_cast<std::size_t>((y * p.width + x) * 4 + 3)]; };
+    EXPECT_EQ(alpha(0, 0), 0) << "a rounded corner";
+    EXPECT_EQ(alpha(p.width / 2, p.height / 2), 255);
+    EXPECT_EQ(p.rgba[static_cast<std::size_t>((p.height / 2 * p.width + p.width / 2) * 4)], 255);
 }
 
 }  // namespace

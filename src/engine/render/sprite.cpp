@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -45,9 +46,24 @@ std::shared_ptr<Sprite> Sprite::from_picture(std::string name, Picture picture) 
 
 Sprite::Sprite(std::string asset_path) : m_path(std::move(asset_path)), m_serial(next_serial()) {}
 
+std::shared_ptr<Sprite> Sprite::generated(std::string name, int width, int height,
+                                          std::function<void(Picture&)> make) {
+    auto sprite = std::make_shared<Sprite>(std::move(name));
+    if (width > 0 && height > 0) sprite->m_generated_size = {width, height};  // else an empty picture, 0 x 0
+    sprite->m_make = std::move(make);
+    return sprite;
+}
+
 const Picture& Sprite::picture() const {
     if (m_decoded) return m_picture;
     m_decoded = true;
+    if (m_make) {
+        m_picture.width = m_generated_size.x;
+        m_picture.height = m_generated_size.y;
+        m_picture.rgba.assign(static_cast<std::size_t>(m_generated_size.x) * static_cast<std::size_t>(m_generated_size.y) * 4, 0);
+        std::exchange(m_make, nullptr)(m_picture);
+        return m_picture;
+    }
     const std::string full = assets_root() + "/" + m_path;
     std::ifstream in(full, std::ios::binary);
     if (!in) {
@@ -61,11 +77,15 @@ const Picture& Sprite::picture() const {
 }
 
 glm::ivec2 Sprite::pixel_size() const {
+    if (m_make) return m_generated_size;
     const Picture& p = picture();
     return p.empty() ? glm::ivec2(0) : glm::ivec2(p.width, p.height);
 }
 
 float Sprite::aspect() const {
+    if (m_make) return m_generated_size.x > 0 && m_generated_size.y > 0
+                           ? static_cast<float>(m_generated_size.x) / static_cast<float>(m_generated_size.y)
+                           : 1.0f;
     const Picture& p = picture();
     return p.empty() ? 1.0f : static_cast<float>(p.width) / static_cast<float>(p.height);
 }

@@ -1,9 +1,11 @@
-// A picture the renderer and the UI draw: a file of the assets folder decoded on first use, or a picture in memory.
+// A picture the renderer and the UI draw: a file of the assets folder decoded on first use, a picture in memory,
+// or one made by code on first use.
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,10 @@ public:
     static std::shared_ptr<Sprite> load(const std::string& asset_path);
     // A picture already decoded (a texture fetched from the web, a generated picture); `name` is for logs.
     static std::shared_ptr<Sprite> from_picture(std::string name, Picture picture);
+    // A picture of a known size made by `make` on the first call of picture() (main thread): a run that never
+    // draws it (headless) never holds its pixels. `make` fills a picture already sized width x height.
+    static std::shared_ptr<Sprite> generated(std::string name, int width, int height,
+                                             std::function<void(Picture&)> make);
 
     explicit Sprite(std::string asset_path);
     Sprite(const Sprite&) = delete;
@@ -29,7 +35,7 @@ public:
     // gives an empty picture (renderers then draw the plain colour).
     const Picture& picture() const;
     bool is_decoded() const { return m_decoded; }
-    // Pixel size of the picture (decodes it); 0 x 0 when it could not be read.
+    // Pixel size of the picture (decodes a file's, not a generated one's); 0 x 0 when it could not be read.
     glm::ivec2 pixel_size() const;
     // Width / height; 1 for an empty picture.
     float aspect() const;
@@ -40,6 +46,8 @@ private:
     std::string m_path;
     mutable Picture m_picture;
     mutable bool m_decoded = false;
+    mutable std::function<void(Picture&)> m_make;  // a generated picture's maker, until it has run
+    glm::ivec2 m_generated_size{0};
     std::uint64_t m_serial;
 };
 

@@ -47,4 +47,30 @@ TEST_F(SpriteLoad, PicturesDecodeOnFirstUseAndBadFilesGiveAnEmptyPictureWithOneE
     }
 }
 
+TEST(SpriteGenerated, KnowsItsSizeWithoutItsPixelsAndMakesThemOnceWhenFirstAskedFor) {
+    int made = 0;
+    auto sprite = engine::Sprite::generated("test/box", 40, 10, [&made](engine::Picture& p) {
+        ++made;
+        ASSERT_EQ(p.rgba.size(), 40u * 10u * 4u);
+        p.rgba[3] = 200;
+    });
+    EXPECT_EQ(sprite->pixel_size(), glm::ivec2(40, 10));
+    EXPECT_FLOAT_EQ(sprite->aspect(), 4.0f);
+    EXPECT_FALSE(sprite->is_decoded()) << "size and aspect need no pixels";
+    EXPECT_EQ(made, 0);
+    const engine::Picture& p = sprite->picture();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(p.width, 40);
+    EXPECT_EQ(p.height, 10);
+    EXPECT_EQ(p.rgba[3], 200);
+    sprite->picture();
+    EXPECT_EQ(made, 1) << "made once";
+    EXPECT_EQ(sprite->pixel_size(), glm::ivec2(40, 10));
+
+    auto empty = engine::Sprite::generated("test/empty", 0, 5, [](engine::Picture&) {});
+    EXPECT_EQ(empty->pixel_size(), glm::ivec2(0, 0));
+    EXPECT_FLOAT_EQ(empty->aspect(), 1.0f);
+    EXPECT_TRUE(empty->picture().rgba.empty());
+}
+
 }  // namespace
