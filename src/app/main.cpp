@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -200,6 +201,22 @@ bool use_fresh_data_dir(AppOptions& options) {
     return true;
 }
 
+#if !TUMBLEROO_HAS_DESKTOP
+// This binary holds no window, so a headless run or an import maps none of the window's libraries (SDL, GL, X11,
+// the sound server's: about 60 of them and 7.5 MB of touched pages). A window is the window binary's, beside
+// this one: it takes over this process with the same arguments. Returns only when there is none.
+void run_window_binary([[maybe_unused]] char** argv) {
+#ifdef TUMBLEROO_WINDOW_BINARY
+    const std::filesystem::path window = engine::binary_dir() / TUMBLEROO_WINDOW_BINARY;
+    if (::access(window.c_str(), X_OK) != 0) return;
+    const std::string path = window.string();
+    argv[0] = const_cast<char*>(path.c_str());
+    ::execv(path.c_str(), argv);
+    engine::log::error("cannot start the window's binary " + path + ": " + std::strerror(errno));
+#endif
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +228,7 @@ int main(int argc, char** argv) {
 #if TUMBLEROO_HAS_DESKTOP
     std::string no_window = options->headless ? std::string() : engine::DesktopBackend::missing_display();
 #else
+    if (!options->headless) run_window_binary(argv);  // returns only when there is none to run
     const std::string no_window = options->headless ? std::string() : "this build has no window";
 #endif
     if (!no_window.empty()) {

@@ -223,6 +223,32 @@ TEST(CommandLine, WithoutADisplayTheAutoplayerPlaysHeadlessInAFreshFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "home" / ".local" / "share" / "tumbleroo"));
 }
 
+// What the dynamic loader maps when a program starts (its whole list, one library per line).
+std::string loaded_at_start(const std::string& program) {
+    std::string loaded;
+    if (FILE* pipe = ::popen(("LD_TRACE_LOADED_OBJECTS=1 " + program).c_str(), "r")) {
+        for (char line[512]; std::fgets(line, sizeof line, pipe);) loaded += line;
+        ::pclose(pipe);
+    }
+    return loaded;
+}
+
+// A headless run, an import or a removal loads none of the window's libraries: they are the window binary's,
+// which `tumbleroo` hands its process to when asked for a window (the window's own tests start it that way).
+TEST(CommandLine, TheGameMapsNoneOfTheWindowsLibrariesAndTheWindowsBinaryHasThem) {
+    const std::string game = std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo";
+    const std::string window = std::string(TUMBLEROO_BINARY_DIR) + "/src/tumbleroo-window";
+    const std::string at_start = loaded_at_start(game);
+    ASSERT_NE(at_start.find("libmpg123"), std::string::npos) << at_start;
+    if (!std::filesystem::exists(window)) GTEST_SKIP() << "built without the window";
+    const std::string window_at_start = loaded_at_start(window);
+    for (const char* library : {"libSDL2", "libGL", "libX11", "libasound", "libfreetype"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(at_start.find(library), std::string::npos) << at_start;
+        EXPECT_NE(window_at_start.find(library), std::string::npos) << window_at_start;
+    }
+}
+
 TEST(CommandLine, VersionAndHelpSayWhatTheProgramTakesAndHowItEnds) {
     test_files::ScratchDir dir;
     const Ran version = run_game({"--version"}, dir.path());
