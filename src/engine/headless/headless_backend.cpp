@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/rewarded_ads.h"
+#include "engine/render/sprite.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ AssetLoader::Options deterministic_loader() {
 HeadlessBackend::HeadlessBackend(HeadlessConfig config)
     : m_config(config), m_audio(config.simulated_latency_seconds), m_loader(deterministic_loader()) {
     m_world.make_current();
+    Sprite::set_drawing(false);  // nothing is drawn headless: generated pictures wait until asked for
     m_world.ui_events();  // taps reach the UI from the first frame
     m_world.set_audio_output(&m_audio);
     m_world.screen.width = config.screen_width;

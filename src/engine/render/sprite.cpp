@@ -24,6 +24,9 @@ std::map<std::string, std::weak_ptr<Sprite>>& sprite_cache() {
     return cache;
 }
 
+// Pictures are drawn unless a backend said nothing draws (see set_drawing).
+std::atomic<bool> g_drawing{true};
+
 }  // namespace
 
 std::shared_ptr<Sprite> Sprite::load(const std::string& asset_path) {
@@ -51,8 +54,11 @@ std::shared_ptr<Sprite> Sprite::generated(std::string name, int width, int heigh
     auto sprite = std::make_shared<Sprite>(std::move(name));
     if (width > 0 && height > 0) sprite->m_generated_size = {width, height};  // else an empty picture, 0 x 0
     sprite->m_make = std::move(make);
+    if (g_drawing.load(std::memory_order_relaxed)) sprite->picture();
     return sprite;
 }
+
+void Sprite::set_drawing(bool drawing) { g_drawing.store(drawing, std::memory_order_relaxed); }
 
 const Picture& Sprite::picture() const {
     if (m_decoded) return m_picture;

@@ -21,10 +21,13 @@ public:
     static std::shared_ptr<Sprite> load(const std::string& asset_path);
     // A picture already decoded (a texture fetched from the web, a generated picture); `name` is for logs.
     static std::shared_ptr<Sprite> from_picture(std::string name, Picture picture);
-    // A picture of a known size made by `make` on the first call of picture() (main thread): a run that never
-    // draws it (headless) never holds its pixels. `make` fills a picture already sized width x height.
+    // A picture of a known size made by `make`, which fills a picture already sized width x height: at once
+    // where pictures are drawn (the scene's build pays for it, not the frame that first shows it), on the first
+    // call of picture() (main thread) once set_drawing(false) said nothing draws (headless: never made).
     static std::shared_ptr<Sprite> generated(std::string name, int width, int height,
                                              std::function<void(Picture&)> make);
+    // Whether anything in this process draws pictures; true until a backend that draws nothing says otherwise.
+    static void set_drawing(bool drawing);
 
     explicit Sprite(std::string asset_path);
     Sprite(const Sprite&) = delete;

@@ -47,7 +47,24 @@ TEST_F(SpriteLoad, PicturesDecodeOnFirstUseAndBadFilesGiveAnEmptyPictureWithOneE
     }
 }
 
-TEST(SpriteGenerated, KnowsItsSizeWithoutItsPixelsAndMakesThemOnceWhenFirstAskedFor) {
+// Where nothing draws (headless), a generated picture is made only when asked for; where pictures are drawn,
+// at once, so the frame that first shows it does not pay for it.
+struct SpriteGenerated : ::testing::Test {
+    ~SpriteGenerated() override { engine::Sprite::set_drawing(true); }
+};
+
+TEST_F(SpriteGenerated, WhereThingsAreDrawnItIsMadeAtOnce) {
+    engine::Sprite::set_drawing(true);
+    int made = 0;
+    auto sprite = engine::Sprite::generated("test/box", 4, 4, [&made](engine::Picture&) { ++made; });
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(sprite->is_decoded());
+    sprite->picture();
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(SpriteGenerated, WhereNothingDrawsItKnowsItsSizeWithoutItsPixelsAndMakesThemOnceWhenFirstAskedFor) {
+    engine::Sprite::set_drawing(false);
     int made = 0;
     auto sprite = engine::Sprite::generated("test/box", 40, 10, [&made](engine::Picture& p) {
         ++made;
